@@ -1,0 +1,24 @@
+// The system's ANSI code page (949, the Unified Hangul Code) and its conversions.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace morvane {
+
+// Every character to its UTF-8 form; a byte that begins no valid character becomes "?" and
+// decoding goes on at the next byte.
+std::string AnsiToUtf8(std::string_view ansi);
+// Well-formed UTF-8 to ANSI; a character the code page lacks becomes "?". Any malformed input
+// gives the empty text.
+std::string Utf8ToAnsi(std::string_view utf8);
+
+// The text areas' form: UTF-16 that keeps every byte up to the first zero byte.
+// A byte that begins no valid character shows as AreaPlaceholderBase + byte and reads back as
+// that byte. CR LF, a lone CR and a lone LF show as one line break (u'\n'), which reads back as
+// CR LF.
+inline constexpr char16_t AreaPlaceholderBase = 0xF700;
+std::u16string AnsiToArea(std::string_view ansi);
+std::string AreaToAnsi(std::u16string_view area);
+
+}  // namespace morvane

@@ -1,0 +1,109 @@
+// Character codes, number bases and transfer encodings.
+//
+// A text is a std::string of bytes: any byte value may occur and one byte is one character.
+// Every operation is free-standing and stateless; inputs are read, results are new texts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "Exceptions.h"
+
+namespace morvane {
+
+// ---- Digit alphabets and positional numbers -------------------------------------------------
+
+inline constexpr std::string_view Digits64 =
+    "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+/";
+inline constexpr std::string_view Digits16 = "0123456789ABCDEF";
+
+// Position of c in Digits64 counted from 0, or -1.
+std::int32_t DigitValue(char c);
+// Character of Digits64 at position value (0 to 63).
+char DigitChar(std::uint8_t value);
+// value (0 to 2147483647) written in base over alphabet, zero-filled on the left to a multiple
+// of width.
+std::string IntToRadix(std::int32_t value, std::uint8_t base, std::uint8_t width,
+                       std::string_view alphabet);
+// Value of the digit string in base over alphabet, wrapping in 32 bits; 0 when a digit is too
+// large for the base.
+std::int32_t RadixToInt(std::string_view text, std::uint8_t base, std::string_view alphabet);
+// The text without any space (code 32).
+std::string StripSpaces(std::string_view text);
+// True when the text, spaces aside, holds only Digits64 digits whose value is below base.
+bool IsValidCode(std::string_view text, std::uint8_t base);
+bool IsValidNumber(std::string_view text, std::uint8_t base);
+
+// ---- Character codes -------------------------------------------------------------------------
+
+// The first count characters as fixed-width codes in base 8, 16, 32 or 64. A count larger than
+// the text encodes the whole text; a count of 0 or less gives the empty text.
+std::string EncodeCharCodes(std::string_view text, std::int64_t count, std::uint8_t base);
+std::string DecodeCharCodes(std::string_view text, std::uint8_t base);
+
+// ---- Number bases (exact, any length) ---------------------------------------------------------
+
+std::string DecimalToBase(std::string_view text, std::uint8_t base);
+std::string BaseToDecimal(std::string_view text, std::uint8_t base);
+
+// ---- Alphabet Base64 ---------------------------------------------------------------------------
+
+inline constexpr std::string_view MimeAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+inline constexpr std::string_view XxAlphabet =
+    "+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+// A set of byte values: value k is a member when bit (k mod 8) of byte (k div 8) is set.
+struct ByteSet {
+  std::array<std::uint8_t, 32> bits{};
+
+  bool Contains(std::uint8_t k) const { return (bits[k >> 3] >> (k & 7)) & 1; }
+  void Add(std::uint8_t k) { bits[k >> 3] = static_cast<std::uint8_t>(bits[k >> 3] | (1u << (k & 7))); }
+  bool Empty() const {
+    for (auto b : bits)
+      if (b) return false;
+    return true;
+  }
+};
+
+// Raise EAssertionFailed "Alphabet must contain 64 characters." (line 571 / 640) when the
+// alphabet is not 64 bytes long.
+std::string Base64EncodeWithAlphabet(std::string_view input, std::string_view alphabet, bool pad,
+                                     std::int32_t blockWidth, char padChar);
+std::string Base64DecodeWithAlphabet(std::string_view input, std::string_view alphabet,
+                                     const ByteSet& ignore);
+std::string MimeEncode(std::string_view input);
+std::string MimeDecode(std::string_view input);
+std::string XXDecode(std::string_view input);
+
+// ---- Bit-stream Base64 -------------------------------------------------------------------------
+
+inline constexpr std::string_view BitStreamAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
+
+// count of 0 or less gives the empty text.
+std::string BytesToBase64(const std::uint8_t* bytes, std::int64_t count);
+std::string TextToBase64(std::string_view text);
+// Decodes up to the first character outside BitStreamAlphabet; keeps what came before it.
+std::string Base64ToText(std::string_view text);
+// Decodes the first count characters into buffer, which must hold (3 * count) / 4 bytes.
+// Writes nothing and returns 0 when it meets a character outside the alphabet (positions past
+// the end of the text count as such); otherwise returns the number of bytes written.
+std::int64_t Base64ToBytes(std::string_view text, std::uint8_t* buffer, std::int64_t count);
+
+// ---- UUencode ----------------------------------------------------------------------------------
+
+// Raise Exception "UUEncode: String too long" / "UUDecode: Incorrect string format".
+std::string UUEncode(std::string_view text);
+std::string UUDecode(std::string_view text);
+std::string UUEncodeBody(std::string_view text);
+std::string UUDecodeBody(std::string_view text);
+
+// ---- URL encoding ------------------------------------------------------------------------------
+
+std::string UrlEncode(std::string_view text);
+std::string UrlDecode(std::string_view text);
+
+}  // namespace morvane
