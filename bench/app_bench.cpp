@@ -1,0 +1,143 @@
+// The code page conversions, the command layer behind every button, and the adapter lookup.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "CodePage.h"
+#include "Commands.h"
+#include "MacIP.h"
+#include "inputs.h"
+
+namespace morvane::bench {
+namespace {
+
+std::size_t Size(const benchmark::State& state) {
+  return static_cast<std::size_t>(state.range(0));
+}
+
+// ---- Code page 949 ---------------------------------------------------------------------------
+
+void BM_AnsiToUtf8(benchmark::State& state) {
+  const std::string& in = Input(Kind::Ansi, Size(state));
+  for (auto _ : state) benchmark::DoNotOptimize(AnsiToUtf8(in));
+  CountBytes(state, in.size());
+}
+BENCHMARK(BM_AnsiToUtf8)->Apply(Sizes);
+
+void BM_Utf8ToAnsi(benchmark::State& state) {
+  const std::string& in = Input(Kind::Utf8, Size(state));
+  for (auto _ : state) benchmark::DoNotOptimize(Utf8ToAnsi(in));
+  CountBytes(state, in.size());
+}
+BENCHMARK(BM_Utf8ToAnsi)->Apply(Sizes);
+
+void BM_AnsiToArea(benchmark::State& state) {
+  const std::string& in = Input(Kind::Ansi, Size(state));
+  for (auto _ : state) benchmark::DoNotOptimize(AnsiToArea(in));
+  CountBytes(state, in.size());
+}
+BENCHMARK(BM_AnsiToArea)->Apply(Sizes);
+
+// The bytes counted are those of the ANSI text that the area holds.
+void BM_AreaToAnsi(benchmark::State& state) {
+  const std::string& ansi = Input(Kind::Ansi, Size(state));
+  const std::u16string area = AnsiToArea(ansi);
+  for (auto _ : state) benchmark::DoNotOptimize(AreaToAnsi(area));
+  CountBytes(state, ansi.size());
+}
+BENCHMARK(BM_AreaToAnsi)->Apply(Sizes);
+
+// ---- The button table ------------------------------------------------------------------------
+
+void BM_FindButton(benchmark::State& state) {
+  for (auto _ : state)
+    for (const Button& b : Buttons()) benchmark::DoNotOptimize(FindButton(b.name));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * Buttons().size()));
+}
+BENCHMARK(BM_FindButton);
+
+void BM_FindCliCommand(benchmark::State& state) {
+  for (auto _ : state)
+    for (const Button& b : Buttons()) benchmark::DoNotOptimize(FindCliCommand(b.group, b.cliName));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * Buttons().size()));
+}
+BENCHMARK(BM_FindCliCommand);
+
+// ---- Every command button through CommandLayer::Run ------------------------------------------
+
+// UU lines carry at most 45 bytes, so those two commands run on one full line only.
+constexpr std::size_t UuLine = 45;
+
+// What an encode command reads: a number for the number bases, code page 949 text for UTF8,
+// prose for character codes, and any bytes for the rest.
+std::string EncodeInput(std::string_view cli, std::size_t size) {
+  if (cli == "binary" || cli == "octal" || cli == "hexa") return Input(Kind::Decimal, size);
+  if (cli == "utf8") return Input(Kind::Ansi, size);
+  if (cli == "base64") return Input(Kind::Text, size);
+  if (cli == "uu") return Input(Kind::Bytes, UuLine);
+  return Input(Kind::Bytes, size);
+}
+
+// What a decode command reads: the number bases take digits of their base, XX takes its
+// alphabet, and every other command takes what its encode counterpart writes, from a source
+// sized so that the encoded text comes out at about size bytes.
+std::string DecodeInput(CommandLayer& layer, const Button& button, std::size_t size) {
+  const std::string_view cli = button.cliName;
+  if (cli == "binary") return Input(Kind::Binary, size);
+  if (cli == "octal") return Input(Kind::Octal, size);
+  if (cli == "hexa") return Input(Kind::Hexa, size);
+  if (cli == "xx") return Input(Kind::Xx, size);
+  const Button* encoder = FindCliCommand(Group::Encode, cli);
+  if (!encoder || encoder->action != Action::Command) return Input(Kind::Text, size);
+  if (cli == "uu") return layer.Run(*encoder, EncodeInput(cli, UuLine)).text;
+  const std::size_t sample = 3000;
+  const std::size_t grown =
+      std::max<std::size_t>(1, layer.Run(*encoder, EncodeInput(cli, sample)).text.size());
+  const std::size_t source = std::max<std::size_t>(1, size * sample / grown);
+  return layer.Run(*encoder, EncodeInput(cli, source)).text;
+}
+
+void RunCommand(benchmark::State& state, const Button& button) {
+  CommandLayer layer;
+  const std::string in = button.group == Group::Encode ? EncodeInput(button.cliName, Size(state))
+                                                       : DecodeInput(layer, button, Size(state));
+  if (layer.Run(button, in).kind != Outcome::Kind::Write) {
+    state.SkipWithError("the command writes no area for this input");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(layer.Run(button, in));
+  CountBytes(state, in.size());
+}
+
+}  // namespace
+
+// Called from main, once the button table of the command layer is surely initialised.
+void RegisterCommandBenchmarks() {
+  for (const Button& button : Buttons()) {
+    if (button.action != Action::Command || button.cliName.empty()) continue;
+    const std::string name = std::string("BM_Run/") +
+                             (button.group == Group::Encode ? "encode/" : "decode/") +
+                             std::string(button.cliName);
+    auto* b = benchmark::RegisterBenchmark(
+        name.c_str(), [&button](benchmark::State& s) { RunCommand(s, button); });
+    if (button.cliName == "uu")
+      b->Arg(static_cast<std::int64_t>(UuLine));
+    else
+      b->Apply(Sizes);
+  }
+}
+
+namespace {
+
+// ---- Adapter address ---------------------------------------------------------------------------
+
+void BM_ReadAdapterAddress(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(ReadAdapterAddress());
+}
+BENCHMARK(BM_ReadAdapterAddress)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace morvane::bench
