@@ -60,7 +60,9 @@ struct ByteSet {
   std::array<std::uint8_t, 32> bits{};
 
   bool Contains(std::uint8_t k) const { return (bits[k >> 3] >> (k & 7)) & 1; }
-  void Add(std::uint8_t k) { bits[k >> 3] = static_cast<std::uint8_t>(bits[k >> 3] | (1u << (k & 7))); }
+  void Add(std::uint8_t k) {
+    bits[k >> 3] = static_cast<std::uint8_t>(bits[k >> 3] | (1u << (k & 7)));
+  }
   bool Empty() const {
     for (auto b : bits)
       if (b) return false;
@@ -107,3 +109,6 @@ std::string UrlEncode(std::string_view text);
 std::string UrlDecode(std::string_view text);
 
 }  // namespace morvane
+
+// The incremental cores behind the codecs above.
+#include "ConvBaseCores.h"

@@ -1,0 +1,163 @@
+// Incremental cores of the codecs that can run in pieces.
+//
+// Each core is fed its input piece by piece and writes what it can produce so far into a
+// caller buffer; Finish writes the tail. For every way of cutting an input into pieces the
+// concatenated output equals the whole-text operation of ConvBaseX.h, byte for byte (the
+// whole-text operations are thin wrappers over these cores). The cores never allocate on
+// their own, apart from Base64AlphabetDecoder when an ignore set holds bytes of different
+// decode values (see there).
+//
+// Buffer sizes: before Feed(in, n, out) the buffer must hold FeedBound(n) bytes, before
+// Finish(out) FinishBound() bytes. Both return the number of bytes written.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ConvBaseX.h"
+
+namespace morvane {
+
+// Base64 over a caller-given 64-byte alphabet, with optional padding to a block width
+// (Base64EncodeWithAlphabet, MimeEncode). Raises EAssertionFailed (line 571) when the
+// alphabet is not 64 bytes long.
+class Base64AlphabetEncoder {
+ public:
+  Base64AlphabetEncoder(std::string_view alphabet, bool pad, std::int32_t blockWidth, char padChar);
+  // Exact length of the encoding of n bytes, padding included.
+  static std::uint64_t EncodedSize(std::uint64_t n, bool pad, std::int32_t blockWidth);
+  static constexpr std::size_t FeedBound(std::size_t n) { return (n / 3 + 1) * 4; }
+  std::size_t Feed(const char* in, std::size_t n, char* out);
+  // Exact number of bytes Finish writes: at most 3 plus the padding (below the block width).
+  std::uint64_t FinishBound() const;
+  std::size_t Finish(char* out);
+
+ private:
+  std::array<std::uint16_t, 4096> ownPairs_;
+  const std::uint16_t* pairs_;  // two output characters for each 12-bit value
+  char alphabet_[64];
+  bool pad_;
+  std::int32_t blockWidth_;
+  char padChar_;
+  std::uint64_t total_ = 0;  // input bytes seen
+  unsigned char held_[2] = {0, 0};
+  std::size_t nHeld_ = 0;
+};
+
+// Decoder of alphabet Base64 (Base64DecodeWithAlphabet, MimeDecode, XXDecode). Bytes outside
+// the alphabet decode as 0. A run of ignore-set bytes at the very end of the whole input is
+// dropped and turns the tail rule off; since a run is only known to be trailing at Finish,
+// the decoder holds back the run that ends the input seen so far and decodes it when a
+// non-member follows. When all members of the ignore set decode to the same value (MIME:
+// "=", XX: empty set) the run is held as a count; otherwise its bytes are kept in a string.
+// Raises EAssertionFailed (line 640) when the alphabet is not 64 bytes long.
+class Base64AlphabetDecoder {
+ public:
+  Base64AlphabetDecoder(std::string_view alphabet, const ByteSet& ignore);
+  // Depends on the run held back so far; with no held run it is (3 * n) / 4 + 3.
+  std::size_t FeedBound(std::size_t n) const { return (3 * (n + held_)) / 4 + 3; }
+  std::size_t Feed(const char* in, std::size_t n, char* out);
+  static constexpr std::size_t FinishBound() { return 1; }
+  std::size_t Finish(char* out);
+
+ private:
+  char* DecodeRun(const unsigned char* p, std::size_t n, char* out);
+  char* DecodeRepeated(std::uint32_t v, std::size_t n, char* out);
+  char* Step(std::uint32_t v, char* out);
+
+  std::array<std::uint32_t, 256> t0_, t1_, t2_, t3_;  // value placed at its bits in a group
+  std::array<std::uint8_t, 256> value_;
+  ByteSet ignore_;
+  bool uniform_ = true;  // every member of the ignore set has the same value
+  std::uint32_t uniformValue_ = 0;
+  std::size_t held_ = 0;   // length of the held-back run
+  std::string heldBytes_;  // its bytes, when not uniform
+  std::uint32_t acc_ = 0;  // bits of the group being read, phase_ values of 6 bits
+  unsigned phase_ = 0;
+};
+
+// Bit-stream Base64 encoder (BytesToBase64, TextToBase64): the standard alphabet without
+// padding.
+class BitStreamBase64Encoder : public Base64AlphabetEncoder {
+ public:
+  BitStreamBase64Encoder() : Base64AlphabetEncoder(MimeAlphabet, false, 0, '=') {}
+};
+
+// Bit-stream Base64 decoder (Base64ToText): alphabet BitStreamAlphabet, "=" is the value 64,
+// and decoding stops for good at the first byte outside the alphabet. Leftover bits are
+// dropped, so Finish writes nothing.
+class BitStreamBase64Decoder {
+ public:
+  static constexpr std::size_t FeedBound(std::size_t n) { return (3 * n) / 4 + 3; }
+  std::size_t Feed(const char* in, std::size_t n, char* out);
+  static constexpr std::size_t FinishBound() { return 0; }
+  std::size_t Finish(char*) { return 0; }
+  // True once a byte outside the alphabet was met; later input is ignored.
+  bool Stopped() const { return stopped_; }
+  // True when every byte of the piece lies in BitStreamAlphabet.
+  static bool AllInAlphabet(const char* in, std::size_t n);
+
+ private:
+  std::uint32_t acc_ = 0;
+  unsigned phase_ = 0;
+  bool stopped_ = false;
+};
+
+// URL encoder (UrlEncode). Stateless between pieces.
+class UrlEncoder {
+ public:
+  static constexpr std::size_t FeedBound(std::size_t n) { return 3 * n; }
+  // Exact length of the encoding of a piece.
+  static std::size_t EncodedSize(const char* in, std::size_t n);
+  std::size_t Feed(const char* in, std::size_t n, char* out);
+  static constexpr std::size_t FinishBound() { return 0; }
+  std::size_t Finish(char*) { return 0; }
+};
+
+// URL decoder (UrlDecode). An escape consumes "%" and the two positions after it, also
+// across pieces; an escape cut short by the end of the input yields nothing.
+class UrlDecoder {
+ public:
+  static constexpr std::size_t FeedBound(std::size_t n) { return n; }
+  std::size_t Feed(const char* in, std::size_t n, char* out);
+  static constexpr std::size_t FinishBound() { return 0; }
+  std::size_t Finish(char*) {
+    pending_ = 0;
+    return 0;
+  }
+
+ private:
+  unsigned pending_ = 0;     // positions of the escape read so far: 0, 1 ("%") or 2
+  unsigned char first_ = 0;  // the position after "%"
+};
+
+// Character codes in base 64 (EncodeCharCodes with base 64): two digits per byte.
+class CharCodes64Encoder {
+ public:
+  static constexpr std::size_t FeedBound(std::size_t n) { return 2 * n; }
+  std::size_t Feed(const char* in, std::size_t n, char* out);
+  static constexpr std::size_t FinishBound() { return 0; }
+  std::size_t Finish(char*) { return 0; }
+};
+
+// Character codes in base 64 read back (DecodeCharCodes with base 64): spaces are skipped, a
+// digit pair gives the low 8 bits of its value, an odd last digit is dropped at Finish.
+class CharCodes64Decoder {
+ public:
+  static constexpr std::size_t FeedBound(std::size_t n) { return n / 2 + 1; }
+  std::size_t Feed(const char* in, std::size_t n, char* out);
+  static constexpr std::size_t FinishBound() { return 0; }
+  std::size_t Finish(char*) {
+    hasHigh_ = false;
+    return 0;
+  }
+
+ private:
+  bool hasHigh_ = false;
+  int high_ = 0;
+};
+
+}  // namespace morvane
