@@ -1,0 +1,202 @@
+#include "CodePage.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "CodePagePlatform.h"
+
+namespace morvane {
+namespace {
+
+constexpr std::uint16_t NoAnsi = 0xFFFF;  // no lead byte 0xFF pairs with trail 0xFF
+constexpr char16_t NoPair = 0;            // no pair of the code page decodes to U+0000
+
+// The whole code page as lookup tables, built once from the platform's conversion.
+struct Tables {
+  std::array<std::int32_t, 256> single{};  // UTF-16 of a one-byte character, or -1
+  std::vector<char16_t> pair;              // [lead << 8 | trail]: UTF-16, or NoPair
+  std::vector<std::uint16_t> ansi;         // [UTF-16 unit]: byte, lead << 8 | trail, or NoAnsi
+
+  Tables() : pair(65536, NoPair), ansi(65536, NoAnsi) {
+    for (int b = 0; b < 256; ++b) {
+      const unsigned char byte = static_cast<unsigned char>(b);
+      char16_t c;
+      single[b] = platform::DecodeAnsiChar(&byte, 1, c) ? c : -1;
+      if (single[b] >= 0) continue;
+      for (int t = 0; t < 256; ++t) {
+        const unsigned char bytes[2] = {byte, static_cast<unsigned char>(t)};
+        if (platform::DecodeAnsiChar(bytes, 2, c)) pair[b << 8 | t] = c;
+      }
+    }
+    for (std::uint32_t u = 0; u < 65536; ++u) {
+      if (u >= 0xD800 && u < 0xE000) continue;
+      unsigned char bytes[2];
+      const std::size_t n = platform::EncodeAnsiChar(static_cast<char16_t>(u), bytes);
+      if (n == 1) ansi[u] = bytes[0];
+      if (n == 2) ansi[u] = static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+    }
+  }
+};
+
+const Tables& CodePage() {
+  static const Tables tables;
+  return tables;
+}
+
+// Decodes the character at text[i]; returns its length in bytes (1 or 2), or 0 when the byte
+// begins no valid character.
+inline std::size_t DecodeAt(const Tables& t, std::string_view text, std::size_t i, char16_t& c) {
+  const auto b = static_cast<unsigned char>(text[i]);
+  if (t.single[b] >= 0) {
+    c = static_cast<char16_t>(t.single[b]);
+    return 1;
+  }
+  if (i + 1 < text.size()) {
+    c = t.pair[b << 8 | static_cast<unsigned char>(text[i + 1])];
+    if (c != NoPair) return 2;
+  }
+  return 0;
+}
+
+inline void AppendAnsi(const Tables& t, std::string& out, std::uint32_t unit) {
+  const std::uint16_t a = t.ansi[unit];
+  if (a == NoAnsi) {
+    out += '?';
+  } else if (a < 0x100) {
+    out += static_cast<char>(a);
+  } else {
+    out += static_cast<char>(a >> 8);
+    out += static_cast<char>(a & 0xFF);
+  }
+}
+
+inline void AppendUtf8(std::string& out, char16_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string AnsiToUtf8(std::string_view ansi) {
+  const Tables& t = CodePage();
+  std::string out;
+  out.reserve(ansi.size() + ansi.size() / 2);  // a pair gives at most three bytes
+  for (std::size_t i = 0; i < ansi.size();) {
+    char16_t c;
+    const std::size_t n = DecodeAt(t, ansi, i, c);
+    if (n == 0) {
+      out += '?';
+      ++i;
+    } else {
+      AppendUtf8(out, c);
+      i += n;
+    }
+  }
+  return out;
+}
+
+std::string Utf8ToAnsi(std::string_view utf8) {
+  const Tables& t = CodePage();
+  std::string out;
+  out.reserve(utf8.size());
+  const std::size_t n = utf8.size();
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf8[k]); };
+  for (std::size_t i = 0; i < n;) {
+    const unsigned char b = byte(i);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    std::size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+    std::uint32_t cp;
+    if (b >= 0xC2 && b <= 0xDF) {
+      length = 2;
+      cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      length = 3;
+      cp = b & 0x0F;
+      if (b == 0xE0) low = 0xA0;   // overlong
+      if (b == 0xED) high = 0x9F;  // surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      length = 4;
+      cp = b & 0x07;
+      if (b == 0xF0) low = 0x90;   // overlong
+      if (b == 0xF4) high = 0x8F;  // above U+10FFFF
+    } else {
+      return {};  // stray continuation, overlong lead or invalid byte
+    }
+    if (n - i < length) return {};
+    for (std::size_t k = 1; k < length; ++k) {
+      const unsigned char c = byte(i + k);
+      if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return {};
+      cp = cp << 6 | (c & 0x3F);
+    }
+    if (cp > 0xFFFF)
+      out += '?';  // the code page has no character outside the BMP
+    else
+      AppendAnsi(t, out, cp);
+    i += length;
+  }
+  return out;
+}
+
+std::u16string AnsiToArea(std::string_view ansi) {
+  const Tables& t = CodePage();
+  const std::size_t zero = ansi.find('\0');
+  if (zero != std::string_view::npos) ansi = ansi.substr(0, zero);
+  std::u16string out;
+  out.reserve(ansi.size());
+  for (std::size_t i = 0; i < ansi.size();) {
+    const char b = ansi[i];
+    if (b == '\r' || b == '\n') {
+      out += u'\n';
+      i += (b == '\r' && i + 1 < ansi.size() && ansi[i + 1] == '\n') ? 2 : 1;
+      continue;
+    }
+    char16_t c;
+    const std::size_t n = DecodeAt(t, ansi, i, c);
+    if (n == 0) {
+      out += static_cast<char16_t>(AreaPlaceholderBase + static_cast<unsigned char>(b));
+      ++i;
+    } else {
+      out += c;
+      i += n;
+    }
+  }
+  return out;
+}
+
+std::string AreaToAnsi(std::u16string_view area) {
+  const Tables& t = CodePage();
+  std::string out;
+  out.reserve(area.size() * 2);
+  for (std::size_t i = 0; i < area.size(); ++i) {
+    const char16_t c = area[i];
+    if (c == u'\r' || c == u'\n' || c == u'\u2028' || c == u'\u2029') {
+      if (c == u'\r' && i + 1 < area.size() && area[i + 1] == u'\n') ++i;
+      out += "\r\n";
+    } else if (c >= AreaPlaceholderBase + 0x80 && c <= AreaPlaceholderBase + 0xFF) {
+      out += static_cast<char>(c - AreaPlaceholderBase);
+    } else if (c >= 0xD800 && c < 0xE000) {
+      // A surrogate pair is one character outside the BMP; either way the code page lacks it.
+      if (c < 0xDC00 && i + 1 < area.size() && area[i + 1] >= 0xDC00 && area[i + 1] < 0xE000) ++i;
+      out += '?';
+    } else {
+      AppendAnsi(t, out, c);
+    }
+  }
+  return out;
+}
+
+}  // namespace morvane
