@@ -1,6 +1,7 @@
 // CRC-32/ISO-HDLC.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -8,5 +9,16 @@ namespace morvane {
 
 // The CRC-32 of every byte of the text, handed back through crc.
 void Crc32OfText(std::string_view text, std::uint32_t& crc);
+
+// Continues a finished CRC-32 value over one more piece of a message: start with 0, feed the
+// pieces in order; the value after the last piece is the CRC-32 of the whole message.
+std::uint32_t Crc32Update(std::uint32_t crc, const void* data, std::size_t length);
+
+// The two implementations Crc32Update chooses between at run time, with its contract. The
+// carry-less multiply path answers through the portable one on a processor without it.
+std::uint32_t Crc32UpdatePortable(std::uint32_t crc, const void* data, std::size_t length);
+std::uint32_t Crc32UpdateClmul(std::uint32_t crc, const void* data, std::size_t length);
+// Whether this processor runs the carry-less multiply path.
+bool Crc32HasClmul();
 
 }  // namespace morvane

@@ -1,0 +1,163 @@
+#include "CRC32.h"
+
+#include <array>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define MORVANE_CRC32_X86 1
+#endif
+
+namespace morvane {
+
+namespace {
+
+constexpr std::uint32_t kPolynomial = 0xEDB88320;  // 0x04C11DB7 reflected
+
+// Table k advances the register over a byte followed by k zero bytes; table 0 is the classic
+// byte-at-a-time table.
+using SliceTables = std::array<std::array<std::uint32_t, 256>, 16>;
+
+constexpr SliceTables MakeTables() {
+  SliceTables t{};
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? (c >> 1) ^ kPolynomial : c >> 1;
+    t[0][n] = c;
+  }
+  for (std::size_t k = 1; k < t.size(); ++k) {
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
+    }
+  }
+  return t;
+}
+
+constexpr SliceTables kTables = MakeTables();
+static_assert(kTables[0][1] == 0x77073096 && kTables[0][255] == 0x2D02EF8D);
+
+inline std::uint32_t LoadLe32(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  v = __builtin_bswap32(v);
+#endif
+  return v;
+}
+
+// Works on the raw register (the running value before the final complement).
+std::uint32_t AdvancePortable(std::uint32_t reg, const std::uint8_t* p, std::size_t n) {
+  const auto& t = kTables;
+  while (n >= 16) {
+    const std::uint32_t a = LoadLe32(p) ^ reg;
+    const std::uint32_t b = LoadLe32(p + 4);
+    const std::uint32_t c = LoadLe32(p + 8);
+    const std::uint32_t d = LoadLe32(p + 12);
+    reg = t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24] ^
+          t[11][b & 0xFF] ^ t[10][(b >> 8) & 0xFF] ^ t[9][(b >> 16) & 0xFF] ^ t[8][b >> 24] ^
+          t[7][c & 0xFF] ^ t[6][(c >> 8) & 0xFF] ^ t[5][(c >> 16) & 0xFF] ^ t[4][c >> 24] ^
+          t[3][d & 0xFF] ^ t[2][(d >> 8) & 0xFF] ^ t[1][(d >> 16) & 0xFF] ^ t[0][d >> 24];
+    p += 16;
+    n -= 16;
+  }
+  while (n > 0) {
+    reg = t[0][(*p ^ reg) & 0xFF] ^ (reg >> 8);
+    ++p;
+    --n;
+  }
+  return reg;
+}
+
+#if MORVANE_CRC32_X86
+
+// Folding constants: x^e mod P, bit-reflected and shifted left by one, for e = 4*128 + 32 and
+// 4*128 - 32 (four blocks at a time) and 128 + 32 and 128 - 32 (one block at a time).
+constexpr long long kFold4Lo = 0x154442bd4;
+constexpr long long kFold4Hi = 0x1c6e41596;
+constexpr long long kFold1Lo = 0x1751997d0;
+constexpr long long kFold1Hi = 0x0ccaa009e;
+
+__attribute__((target("pclmul,sse4.1"))) inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
+  const __m128i lo = _mm_clmulepi64_si128(x, k, 0x00);
+  const __m128i hi = _mm_clmulepi64_si128(x, k, 0x11);
+  return _mm_xor_si128(_mm_xor_si128(lo, hi), next);
+}
+
+// Folds all whole 16-byte blocks of at least 64 bytes into one block that leaves the same
+// remainder, then runs the register over that block. Returns the bytes consumed through used.
+__attribute__((target("pclmul,sse4.1"))) std::uint32_t AdvanceClmul(std::uint32_t reg,
+                                                                    const std::uint8_t* p,
+                                                                    std::size_t n,
+                                                                    std::size_t& used) {
+  const std::uint8_t* const start = p;
+  auto load = [](const std::uint8_t* q) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+  };
+  __m128i x0 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(reg)));
+  __m128i x1 = load(p + 16);
+  __m128i x2 = load(p + 32);
+  __m128i x3 = load(p + 48);
+  p += 64;
+  n -= 64;
+  const __m128i k4 = _mm_set_epi64x(kFold4Hi, kFold4Lo);
+  while (n >= 64) {
+    x0 = Fold(x0, k4, load(p));
+    x1 = Fold(x1, k4, load(p + 16));
+    x2 = Fold(x2, k4, load(p + 32));
+    x3 = Fold(x3, k4, load(p + 48));
+    p += 64;
+    n -= 64;
+  }
+  const __m128i k1 = _mm_set_epi64x(kFold1Hi, kFold1Lo);
+  x1 = Fold(x0, k1, x1);
+  x2 = Fold(x1, k1, x2);
+  x3 = Fold(x2, k1, x3);
+  while (n >= 16) {
+    x3 = Fold(x3, k1, load(p));
+    p += 16;
+    n -= 16;
+  }
+  alignas(16) std::uint8_t last[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(last), x3);
+  used = static_cast<std::size_t>(p - start);
+  return AdvancePortable(0, last, sizeof last);
+}
+
+#endif
+
+}  // namespace
+
+bool Crc32HasClmul() {
+#if MORVANE_CRC32_X86
+  static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  return has;
+#else
+  return false;
+#endif
+}
+
+std::uint32_t Crc32UpdatePortable(std::uint32_t crc, const void* data, std::size_t length) {
+  return ~AdvancePortable(~crc, static_cast<const std::uint8_t*>(data), length);
+}
+
+std::uint32_t Crc32UpdateClmul(std::uint32_t crc, const void* data, std::size_t length) {
+#if MORVANE_CRC32_X86
+  if (length >= 64 && Crc32HasClmul()) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    std::size_t used = 0;
+    const std::uint32_t reg = AdvanceClmul(~crc, p, length, used);
+    return ~AdvancePortable(reg, p + used, length - used);
+  }
+#endif
+  return Crc32UpdatePortable(crc, data, length);
+}
+
+std::uint32_t Crc32Update(std::uint32_t crc, const void* data, std::size_t length) {
+  return Crc32UpdateClmul(crc, data, length);
+}
+
+void Crc32OfText(std::string_view text, std::uint32_t& crc) {
+  crc = Crc32Update(0, text.data(), text.size());
+}
+
+}  // namespace morvane

@@ -1,0 +1,208 @@
+#include "UEncrypt.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "TestBytes.h"
+
+namespace morvane {
+namespace {
+
+using namespace std::string_literals;
+
+const std::uint16_t kKeys[] = {0, 1, 0x00FF, 0x8000, 27182, 0xFFFF};
+
+std::string ExpectConvertError(const std::string& hex) {
+  try {
+    HexToText(hex);
+  } catch (const EConvertError& e) {
+    return e.Message();
+  }
+  ADD_FAILURE() << "no EConvertError for \"" << hex << '"';
+  return {};
+}
+
+TEST(Hex, WritesUpperCasePairs) {
+  EXPECT_EQ(TextToHex(""), "");
+  EXPECT_EQ(TextToHex("A"), "41");
+  EXPECT_EQ(TextToHex("\x00\x7F\xFF"s), "007FFF");
+  const std::string all = TextToHex(testing::AllByteValues());
+  ASSERT_EQ(all.size(), 512u);
+  EXPECT_EQ(all.substr(0, 6), "000102");
+  EXPECT_EQ(all.substr(2 * 0xAB, 2), "AB");
+  EXPECT_EQ(all.substr(508), "FEFF");
+}
+
+TEST(Hex, ReadsPairsOfEitherCase) {
+  struct Case {
+    std::string hex, text;
+  };
+  for (const Case& c : {Case{"", ""}, Case{"4a6B", "Jk"}, Case{"414", "A"}, Case{"7", ""},
+                        Case{"00ff80", "\x00\xFF\x80"s}, Case{"aBcDeF", "\xAB\xCD\xEF"}}) {
+    EXPECT_EQ(HexToText(c.hex), c.text) << c.hex;
+  }
+  EXPECT_EQ(HexToText(TextToHex(testing::AllByteValues())), testing::AllByteValues());
+}
+
+TEST(Hex, BadPairRaisesWithThePairAsItIs) {
+  struct Case {
+    std::string hex, message;
+  };
+  for (const Case& c : {
+           Case{"41 42", "'$ 4' is not a valid integer value"},
+           Case{"41\r\n42", "'$\r\n' is not a valid integer value"},
+           Case{"414\n", "'$4\n' is not a valid integer value"},
+           Case{"4G", "'$4G' is not a valid integer value"},
+           Case{"g0", "'$g0' is not a valid integer value"},
+           Case{"41\xC1"
+                "1",
+                "'$\xC1"
+                "1' is not a valid integer value"},
+           Case{"4\x80", "'$4\x80' is not a valid integer value"},
+           Case{"+1", "'$+1' is not a valid integer value"},
+           Case{"0x41", "'$0x' is not a valid integer value"},
+           Case{"41\x00"
+                "0"s,
+                "'$\x00"
+                "0' is not a valid integer value"s},
+           Case{"ZZ4G", "'$ZZ' is not a valid integer value"},  // the first bad pair
+       }) {
+    EXPECT_EQ(ExpectConvertError(c.hex), c.message);
+  }
+  EXPECT_THROW(XorDecodeHex("4G", 1), EConvertError);
+  EXPECT_THROW(NotDecodeHex("4G"), EConvertError);
+}
+
+TEST(Not, EncodesAndDecodes) {
+  EXPECT_EQ(NotBytes("\x00\x0F\xFF"s), "\xFF\xF0\x00"s);
+  EXPECT_EQ(NotEncodeHex(""), "");
+  EXPECT_EQ(NotEncodeHex("A"), "BE");
+  EXPECT_EQ(NotDecodeHex("BE"), "A");
+  EXPECT_EQ(NotDecodeHex("be"), "A");
+  EXPECT_EQ(NotDecodeHex(""), "");
+  const std::string all = testing::AllByteValues();
+  EXPECT_EQ(NotEncodeHex(all), TextToHex(NotBytes(all)));
+  EXPECT_EQ(NotDecodeHex(NotEncodeHex(all)), all);
+  EXPECT_EQ(NotBytes(NotBytes(all)), all);
+}
+
+TEST(Xor, KnownOutput) {
+  // The first byte is XORed with the key's high byte; the register then follows the output.
+  EXPECT_EQ(TextToHex(XorEncodeBytes("Man", 27182)), "27656D");
+  EXPECT_EQ(XorEncodeHex("\0\0\0\0"s, 0), "0058C948");
+  EXPECT_EQ(XorEncodeHex("Hello", 0xFFFF), "B77F6EFA69");
+  EXPECT_EQ(XorEncodeHex("", 1234), "");
+  EXPECT_EQ(XorDecodeHex("", 1234), "");
+  EXPECT_EQ(XorDecodeHex("27656d", 27182), "Man");
+}
+
+TEST(Xor, RoundTripsEveryByteValueUnderSeveralKeys) {
+  std::mt19937 rng(1);
+  const std::vector<std::string> texts = {"", "x", testing::AllByteValues(), std::string(300, '\0'),
+                                          testing::RandomText(rng, 777)};
+  for (std::uint16_t key : kKeys) {
+    for (const std::string& t : texts) {
+      const std::string hex = XorEncodeHex(t, key);
+      ASSERT_EQ(hex.size(), 2 * t.size());
+      ASSERT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+      EXPECT_EQ(hex, TextToHex(XorEncodeBytes(t, key)));
+      EXPECT_EQ(XorDecodeHex(hex, key), t) << key;
+      EXPECT_EQ(XorDecodeBytes(XorEncodeBytes(t, key), key), t) << key;
+      EXPECT_EQ(XorDecodeBase64(XorEncodeBase64(t, key), key), t) << key;
+    }
+  }
+}
+
+TEST(Xor, Base64FormIsUnpaddedBitStream) {
+  // "\x27\x65\x6D" is what "Man" scrambles to under 27182.
+  EXPECT_EQ(XorEncodeBase64("Man", 27182), "J2Vt");
+  EXPECT_EQ(XorDecodeBase64("J2Vt", 27182), "Man");
+  EXPECT_EQ(XorEncodeBase64("", 5), "");
+}
+
+TEST(Xor, OutputDependsOnEveryEarlierByte) {
+  std::mt19937 rng(2);
+  const std::string plain = testing::RandomText(rng, 64);
+  for (std::uint16_t key : kKeys) {
+    const std::string base = XorEncodeBytes(plain, key);
+    EXPECT_EQ(static_cast<std::uint8_t>(base[0]),
+              static_cast<std::uint8_t>(plain[0]) ^ static_cast<std::uint8_t>(key >> 8));
+    for (std::size_t at : {0u, 10u, 40u, 62u}) {
+      std::string changed = plain;
+      changed[at] = static_cast<char>(changed[at] ^ 0x01);
+      const std::string out = XorEncodeBytes(changed, key);
+      EXPECT_EQ(out.substr(0, at), base.substr(0, at));
+      EXPECT_NE(out[at], base[at]);
+      EXPECT_NE(out.substr(at + 1), base.substr(at + 1)) << "key " << key << " at " << at;
+    }
+  }
+}
+
+TEST(Xor, DecodingAChangedByteAffectsOnlyItAndLaterBytes) {
+  std::mt19937 rng(4);
+  const std::string plain = testing::RandomText(rng, 64);
+  for (std::uint16_t key : kKeys) {
+    const std::string scrambled = XorEncodeBytes(plain, key);
+    for (std::size_t at : {0u, 17u, 50u}) {
+      std::string changed = scrambled;
+      changed[at] = static_cast<char>(changed[at] ^ 0x80);
+      const std::string out = XorDecodeBytes(changed, key);
+      EXPECT_EQ(out.substr(0, at), plain.substr(0, at));
+      EXPECT_NE(out[at], plain[at]);
+      EXPECT_NE(out.substr(at + 1), plain.substr(at + 1)) << "key " << key << " at " << at;
+    }
+  }
+}
+
+// The piecewise forms over random splits against the whole-text operations.
+TEST(Streaming, PiecesEqualTheWholeText) {
+  std::mt19937 rng(8);
+  for (std::size_t length : {0u, 1u, 2u, 100u, 3001u}) {
+    const std::string text = testing::RandomText(rng, length);
+    const auto* in = reinterpret_cast<const std::uint8_t*>(text.data());
+    for (std::uint16_t key : {std::uint16_t{0}, std::uint16_t{27182}, std::uint16_t{0xFFFF}}) {
+      const auto cuts = testing::RandomSplit(rng, length);
+      XorEncoder bytesEncoder(key), hexEncoder(key);
+      XorDecoder decoder(key);
+      std::string scrambled(length, '\0'), hex(2 * length, '\0'), notHex(2 * length, '\0'),
+          plain(length, '\0');
+      auto* s = reinterpret_cast<std::uint8_t*>(scrambled.data());
+      auto* p = reinterpret_cast<std::uint8_t*>(plain.data());
+      for (std::size_t k = 1; k < cuts.size(); ++k) {
+        const std::size_t at = cuts[k - 1], n = cuts[k] - cuts[k - 1];
+        bytesEncoder.Process(in + at, s + at, n);
+        EXPECT_EQ(hexEncoder.ProcessToHex(in + at, n, hex.data() + 2 * at),
+                  hex.data() + 2 * (at + n));
+        EXPECT_EQ(WriteNotHex(in + at, n, notHex.data() + 2 * at), notHex.data() + 2 * (at + n));
+        decoder.Process(s + at, p + at, n);
+      }
+      EXPECT_EQ(scrambled, XorEncodeBytes(text, key));
+      EXPECT_EQ(hex, XorEncodeHex(text, key));
+      EXPECT_EQ(notHex, NotEncodeHex(text));
+      EXPECT_EQ(plain, text);
+      EXPECT_EQ(bytesEncoder.Register(), decoder.Register());
+    }
+  }
+}
+
+TEST(Streaming, ReadHexPairsStopsAtTheFirstBadPair) {
+  std::uint8_t out[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+  EXPECT_EQ(ReadHexPairs("41a2", 2, out), 2u);
+  EXPECT_EQ(out[0], 0x41);
+  EXPECT_EQ(out[1], 0xA2);
+  EXPECT_EQ(ReadHexPairs("10 0zz", 3, out), 1u);
+  EXPECT_EQ(out[0], 0x10);
+  EXPECT_EQ(ReadHexPairs("", 0, out), 0u);
+  try {
+    ThrowBadHexPair('\r', '\n');
+    ADD_FAILURE();
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "'$\r\n' is not a valid integer value");
+  }
+}
+
+}  // namespace
+}  // namespace morvane
