@@ -41,8 +41,19 @@ std::size_t CharCodes64Encoder::Feed(const char* in, std::size_t n, char* out) {
 
 std::size_t CharCodes64Decoder::Feed(const char* in, std::size_t n, char* out) {
   char* w = out;
-  for (std::size_t i = 0; i < n; ++i) {
-    char c = in[i];
+  std::size_t i = 0;
+  for (;;) {
+    if (!hasHigh_) {
+      // Whole pairs without spaces, the usual case.
+      for (; i + 1 < n; i += 2) {
+        if (in[i] == ' ' || in[i + 1] == ' ') break;
+        int d0 = detail::kDigitValue[static_cast<unsigned char>(in[i])];
+        int d1 = detail::kDigitValue[static_cast<unsigned char>(in[i + 1])];
+        *w++ = static_cast<char>(static_cast<std::uint32_t>(d0 * 64 + d1) & 255u);
+      }
+    }
+    if (i >= n) break;
+    char c = in[i++];
     if (c == ' ') continue;
     int d = detail::kDigitValue[static_cast<unsigned char>(c)];
     if (!hasHigh_) {

@@ -1,5 +1,6 @@
 // Form-style percent encoding.
 #include <array>
+#include <cstring>
 
 #include "ConvBaseX.h"
 
@@ -9,11 +10,11 @@ namespace {
 
 struct UrlTables {
   std::uint8_t size[256];  // 1 for a byte written as one character, 3 for an escape
-  char single[256];        // the character written for a byte of size 1
-  char escape[256][2];     // the two hexadecimal digits of an escape
+  char code[256][4];       // what is written for the byte (size bytes of it count)
   std::int8_t hex[256];    // digit value inside an escape: -1 for the non-digits of "0".."f"
   bool inRange[256];       // "0" (48) to "f" (102)
   bool special[256];       // "%" or "+": not copied as is by the decoder
+  char plain[256];         // what the decoder writes for a byte outside an escape
 };
 
 const UrlTables& Tables() {
@@ -23,9 +24,13 @@ const UrlTables& Tables() {
       bool keep = b == '*' || b == '.' || b == '@' || (b >= '0' && b <= '9') ||
                   (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
       u.size[b] = keep || b == ' ' ? 1 : 3;
-      u.single[b] = b == ' ' ? '+' : static_cast<char>(b);
-      u.escape[b][0] = Digits16[b >> 4];
-      u.escape[b][1] = Digits16[b & 15];
+      if (u.size[b] == 1) {
+        u.code[b][0] = b == ' ' ? '+' : static_cast<char>(b);
+      } else {
+        u.code[b][0] = '%';
+        u.code[b][1] = Digits16[b >> 4];
+        u.code[b][2] = Digits16[b & 15];
+      }
       u.inRange[b] = b >= 48 && b <= 102;
       if (b >= '0' && b <= '9')
         u.hex[b] = static_cast<std::int8_t>(b - '0');
@@ -36,6 +41,7 @@ const UrlTables& Tables() {
       else
         u.hex[b] = -1;
       u.special[b] = b == '%' || b == '+';
+      u.plain[b] = b == '+' ? ' ' : static_cast<char>(b);
     }
     return u;
   }();
@@ -53,17 +59,18 @@ std::size_t UrlEncoder::EncodedSize(const char* in, std::size_t n) {
 
 std::size_t UrlEncoder::Feed(const char* in, std::size_t n, char* out) {
   const auto& t = Tables();
+  const auto* p = reinterpret_cast<const unsigned char*>(in);
   char* w = out;
-  for (std::size_t i = 0; i < n; ++i) {
-    auto b = static_cast<unsigned char>(in[i]);
-    if (t.size[b] == 1) {
-      *w++ = t.single[b];
-    } else {
-      w[0] = '%';
-      w[1] = t.escape[b][0];
-      w[2] = t.escape[b][1];
-      w += 3;
-    }
+  std::size_t i = 0;
+  // Every byte writes four and advances by its size: while three more input bytes follow,
+  // their output (at least one byte each) covers what this write puts beyond its own size.
+  for (; i + 3 < n; ++i) {
+    std::memcpy(w, t.code[p[i]], 4);
+    w += t.size[p[i]];
+  }
+  for (; i < n; ++i) {
+    std::memcpy(w, t.code[p[i]], t.size[p[i]]);
+    w += t.size[p[i]];
   }
   return static_cast<std::size_t>(w - out);
 }
@@ -86,12 +93,29 @@ std::size_t UrlDecoder::Feed(const char* in, std::size_t n, char* out) {
       pending_ = 0;
       continue;
     }
+    // Without a branch per position: an escape writes its byte (kept when both digits lie in
+    // "0" to "f") and moves three positions on, any other byte writes itself ("+" a space).
+    while (end - p >= 3) {
+      unsigned c = p[0];
+      bool escape = c == '%';
+      auto byte = static_cast<char>(16 * t.hex[p[1]] + t.hex[p[2]]);
+      *w = escape ? byte : t.plain[c];
+      w += escape ? (t.inRange[p[1]] & t.inRange[p[2]]) : 1;
+      p += escape ? 3 : 1;
+    }
     while (p < end && !t.special[*p]) *w++ = static_cast<char>(*p++);
     if (p == end) break;
-    if (*p++ == '+')
+    if (*p == '+') {
       *w++ = ' ';
-    else
+      ++p;
+    } else if (end - p >= 3) {
+      if (t.inRange[p[1]] && t.inRange[p[2]])
+        *w++ = static_cast<char>(16 * t.hex[p[1]] + t.hex[p[2]]);
+      p += 3;
+    } else {
+      ++p;
       pending_ = 1;
+    }
   }
   return static_cast<std::size_t>(w - out);
 }
