@@ -1,0 +1,312 @@
+// morvane-cli end to end: the built binary, its exit status and the exact bytes it writes.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Commands.h"
+#include "MorvaneConfig.h"
+
+extern char** environ;
+
+namespace morvane {
+namespace {
+
+using namespace std::string_literals;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = ::testing::TempDir() + "morvane-cli-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    ::mkdir(dir_.c_str(), 0700);
+  }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  // Runs the tool with input on standard input, given as a file or, with pipe set, through a
+  // pipe; standard output and error go to files that are read back afterwards.
+  Result Run(std::vector<std::string> args, const std::string& input = "", bool pipe = false) {
+    const std::string in = Path("stdin"), out = Path("stdout"), err = Path("stderr");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int fds[2] = {-1, -1};
+    if (pipe) {
+      EXPECT_EQ(::pipe(fds), 0);
+      posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+      posix_spawn_file_actions_addclose(&actions, fds[0]);
+      posix_spawn_file_actions_addclose(&actions, fds[1]);
+    } else {
+      WriteFile(in, input);
+      posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    args.insert(args.begin(), MORVANE_CLI);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    const int spawned = posix_spawn(&pid, MORVANE_CLI, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0);
+    Result r;
+    if (spawned != 0) return r;
+    if (pipe) {
+      ::close(fds[0]);
+      std::thread writer([&] {
+        std::string_view rest = input;
+        while (!rest.empty()) {
+          const ssize_t n = ::write(fds[1], rest.data(), rest.size());
+          if (n <= 0) break;
+          rest.remove_prefix(static_cast<std::size_t>(n));
+        }
+        ::close(fds[1]);
+      });
+      writer.join();
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = ReadFile(out);
+    r.err = ReadFile(err);
+    return r;
+  }
+
+  std::string dir_;
+};
+
+const std::string Usage =
+    "usage: morvane-cli GROUP COMMAND [options] [FILE]\n"
+    "       morvane-cli mac-address\n"
+    "       morvane-cli --help | --version\n";
+const std::string Missing = "유효한 입력값을 입력해주세요\n";
+
+struct Case {
+  std::vector<std::string> args;
+  std::string input;
+  int status;
+  std::string out, err;
+};
+
+TEST_F(Cli, CommandsGiveTheButtonsOutcome) {
+  const Case cases[] = {
+      {{"encode", "mime"}, "Man", 0, "TWFu", ""},
+      {{"decode", "mime"}, "TWFu\r\n", 0, "Man\0"s, ""},
+      {{"encode", "mime"}, "", 1, "", Missing},
+      {{"decode", "xx"}, "", 1, "", Missing},
+      {{"encode", "base8"}, "", 1, "", "준비중입니다.\n"},
+      {{"decode", "seed128"}, "x", 1, "", "준비중입니다.\n"},
+      {{"decode", "reserved"}, "TWFu", 0, "", ""},
+      {{"encode", "base64"}, "\xB0\xA1 ", 0, "2m2X0W", ""},
+      {{"decode", "base64"}, "18=1", 1, "", "Base64 코드가 아닙니니다.\n"},
+      {{"encode", "hexa"}, "255\n", 1, "", "10진수 코드가 아닙니니다.\n"},
+      {{"encode", "hexa"}, "255", 0, "FF", ""},
+      {{"decode", "hexa"}, "ff", 1, "", "16진수 코드가 아닙니니다.\n"},
+      {{"decode", "binary"}, "1 0 1", 0, "5", ""},
+      {{"encode", "uu"}, std::string(46, 'x'), 2, "", "UUEncode: String too long.\n"},
+      {{"decode", "uu"}, "b", 2, "", "UUDecode: Incorrect string format.\n"},
+      {{"decode", "not-hex"}, "\xB0\xA1", 2, "", "'$가' is not a valid integer value.\n"},
+      {{"decode", "xor-hex"}, "4G", 2, "", "'$4G' is not a valid integer value.\n"},
+      {{"encode", "not-hex"}, "", 0, "", ""},
+      {{"encode", "not-hex"}, "A", 0, "BE", ""},
+      {{"encode", "crc32"}, "123456789", 0, "CRC32 : 00000000CBF43926", ""},
+      {{"encode", "md5"}, "abc", 0, "900150983cd24fb0d6963f7d28e17f72", ""},
+      {{"encode", "md5"}, "a\0b"s, 0, "70350f6027bce3713f6b76473084309b", ""},
+      {{"encode", "url"}, "a b\xC7\xD1", 0, "a+b%C7%D1", ""},
+      {{"encode", "utf8"}, "\xC7\xD1", 0, "%ED%95%9C", ""},
+      {{"decode", "utf8"}, "%ED%95%9C", 0, "\xC7\xD1", ""},
+      {{"decode", "utf8"}, "%ED%95", 0, "", ""},
+      {{"encode", "xor-hex", "--xor-key", "0x1234"}, "A", 0, "53", ""},
+      {{"encode", "xor-hex", "--xor-key", "4660"}, "A", 0, "53", ""},
+      {{"--xor-key=0X1234", "encode", "xor-b64"}, "A", 0, "Uw", ""},
+      {{"decode", "--xor-key", "0x1234", "xor-b64"}, "Uw", 0, "A", ""},
+      {{"encode", "rc4", "--rc4-key", "0102030405"},
+       std::string(16, '\0'),
+       0,
+       "sjljBfA9wCfMw1JKChEYqA",
+       ""},
+      {{"--rc4-key", "0102030405", "decode", "rc4"},
+       "sjljBfA9wCfMw1JKChEYqA",
+       0,
+       std::string(16, '\0'),
+       ""},
+      {{"decode", "rc4", "--rc4-key=0102030405"}, "sjljBfA9wCfMw1JKChEYqA\n", 0, "", ""},
+      {{"encode", "codes", "--base", "8"}, "a b", 0, "044377045", ""},
+      {{"encode", "codes", "--base", "16"}, "a b", 0, "2425", ""},
+      {{"--base=32", "encode", "codes"}, "z", 0, "1T", ""},
+      {{"encode", "codes", "--base", "64"}, "", 0, "", ""},
+      {{"decode", "codes", "--base", "16"}, "3D0A", 0, "zA", ""},
+      {{"decode", "codes", "--base", "64"}, "0D0A", 0, "\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    const Result r = Run(c.args, c.input);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST_F(Cli, TheBuildsKeysAreTheDefaults) {
+  const std::string text = "Hello, world";
+  const std::string key = std::to_string(config::XorKey);
+  EXPECT_EQ(Run({"encode", "xor-hex"}, text).out,
+            Run({"encode", "xor-hex", "--xor-key", key}, text).out);
+  char hex[11];
+  std::snprintf(hex, sizeof hex, "%02X%02X%02X%02X%02X", config::Rc4Key[0], config::Rc4Key[1],
+                config::Rc4Key[2], config::Rc4Key[3], config::Rc4Key[4]);
+  EXPECT_EQ(Run({"encode", "rc4"}, text).out, Run({"encode", "rc4", "--rc4-key", hex}, text).out);
+  EXPECT_NE(Run({"encode", "rc4"}, text).out,
+            Run({"encode", "rc4", "--rc4-key", "0000000000"}, text).out);
+}
+
+TEST_F(Cli, UsageErrors) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "missing GROUP"},
+      {{"encode"}, "missing COMMAND after encode"},
+      {{"encode", "xx"}, "unknown command 'encode xx'"},
+      {{"decode", "md5"}, "unknown command 'decode md5'"},
+      {{"encode", "MIME"}, "unknown command 'encode MIME'"},
+      {{"transcode", "mime"}, "unknown command 'transcode'"},
+      {{"encode", "mime", "--bogus"}, "unknown option '--bogus'"},
+      {{"-x", "encode", "mime"}, "unknown option '-x'"},
+      {{"encode", "rc4", "--rc4-key", "010203040"},
+       "--rc4-key needs exactly 10 hexadecimal digits, got '010203040'"},
+      {{"encode", "rc4", "--rc4-key", "01020304G5"},
+       "--rc4-key needs exactly 10 hexadecimal digits, got '01020304G5'"},
+      {{"encode", "rc4", "--rc4-key"}, "--rc4-key needs a value"},
+      {{"encode", "xor-hex", "--xor-key", "65536"},
+       "--xor-key needs a number from 0 to 65535 (or 0x0 to 0xFFFF), got '65536'"},
+      {{"encode", "xor-hex", "--xor-key", "0x10000"},
+       "--xor-key needs a number from 0 to 65535 (or 0x0 to 0xFFFF), got '0x10000'"},
+      {{"encode", "xor-hex", "--xor-key", "-1"},
+       "--xor-key needs a number from 0 to 65535 (or 0x0 to 0xFFFF), got '-1'"},
+      {{"encode", "xor-hex", "--xor-key", "0x"},
+       "--xor-key needs a number from 0 to 65535 (or 0x0 to 0xFFFF), got '0x'"},
+      {{"encode", "xor-hex", "--xor-key="},
+       "--xor-key needs a number from 0 to 65535 (or 0x0 to 0xFFFF), got ''"},
+      {{"encode", "codes", "--base", "10"}, "--base needs 8, 16, 32 or 64, got '10'"},
+      {{"encode", "codes"}, "codes needs --base 8, 16, 32 or 64"},
+      {{"encode", "mime", "--base", "64"}, "--base is only accepted with codes"},
+      {{"mac-address", "--base", "64"}, "--base is only accepted with codes"},
+      {{"encode", "mime", "a", "b"}, "unexpected argument 'b'"},
+      {{"mac-address", "a"}, "unexpected argument 'a'"},
+  };
+  for (const auto& [args, reason] : cases) {
+    std::string line;
+    for (const std::string& a : args) line += a + " ";
+    SCOPED_TRACE(line);
+    const Result r = Run(args, "input");
+    EXPECT_EQ(r.status, 64);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "morvane-cli: " + reason + "\n" + Usage);
+  }
+}
+
+TEST_F(Cli, UnreadableFilesAreUsageErrors) {
+  const std::string missing = Path("missing.txt");
+  Result r = Run({"encode", "mime", missing});
+  EXPECT_EQ(r.status, 64);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "morvane-cli: cannot read '" + missing + "': No such file or directory\n" + Usage);
+  r = Run({"encode", "mime", dir_});
+  EXPECT_EQ(r.status, 64);
+  EXPECT_EQ(r.err, "morvane-cli: cannot read '" + dir_ + "': Is a directory\n" + Usage);
+  // The placeholders read nothing, but a file named on the line must still be there.
+  EXPECT_EQ(Run({"encode", "base8", missing}).status, 64);
+}
+
+TEST_F(Cli, InputFromAFileFromDashAndFromAPipe) {
+  const std::string file = Path("input.bin");
+  WriteFile(file, "Man\0\xFF"s);
+  const std::string expected = "TWFuAP8=";
+  EXPECT_EQ(Run({"encode", "mime", file}, "ignored").out, expected);
+  EXPECT_EQ(Run({"encode", "--xor-key", "1", "mime", file}, "ignored").out, expected);
+  EXPECT_EQ(Run({"encode", "mime", "--", file}).out, expected);
+  EXPECT_EQ(Run({"encode", "mime", "-"}, "Man\0\xFF"s).out, expected);
+  EXPECT_EQ(Run({"encode", "mime"}, "Man\0\xFF"s, true).out, expected);
+  EXPECT_EQ(Run({"encode", "mime"}, "", true).status, 1);
+}
+
+TEST_F(Cli, LargeInputsFromFilesAndPipes) {
+  std::mt19937 rng(5);
+  std::string data(3 * 1024 * 1024 + 7, '\0');
+  for (char& c : data) c = static_cast<char>(rng());
+  const std::string file = Path("large.bin");
+  WriteFile(file, data);
+  const Result coded = Run({"encode", "mime", file});
+  ASSERT_EQ(coded.status, 0);
+  EXPECT_EQ(coded.out.size(), (data.size() + 2) / 3 * 4);
+  const Result piped = Run({"encode", "mime"}, data, true);
+  EXPECT_EQ(piped.out, coded.out);
+  EXPECT_EQ(Run({"decode", "mime"}, coded.out, true).out, data);
+  const Result rc4 = Run({"encode", "rc4"}, data);
+  EXPECT_EQ(Run({"decode", "rc4"}, rc4.out, true).out, data);
+}
+
+TEST_F(Cli, HelpListsEveryCommandOnALineOfItsOwn) {
+  const Result r = Run({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind(Usage, 0), 0u);
+  auto listed = [&](const std::string& command) {
+    return r.out.find("\n  " + command + " ") != std::string::npos;
+  };
+  for (const Button& b : Buttons()) {
+    if (b.cliName.empty()) continue;
+    const std::string group = b.group == Group::Encode   ? "encode "
+                              : b.group == Group::Decode ? "decode "
+                                                         : "";
+    EXPECT_TRUE(listed(group + std::string(b.cliName))) << b.name;
+  }
+  EXPECT_TRUE(listed("encode codes"));
+  EXPECT_TRUE(listed("decode codes"));
+  EXPECT_EQ(Run({"encode", "bogus", "--help"}).out, r.out);
+}
+
+TEST_F(Cli, Version) {
+  const Result r = Run({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "morvane-cli " + std::string(config::Version) + "\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Cli, MacAddressWritesTheAddressOnly) {
+  const Result r = Run({"mac-address", "--xor-key", "1"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out.empty() || r.out.size() == 17) << r.out;
+}
+
+}  // namespace
+}  // namespace morvane
