@@ -1,0 +1,35 @@
+// Base64ToText of any text against the definition, the bit-stream round trip through
+// TextToBase64 and BytesToBase64, the encoder's length and alphabet, and both cores in pieces.
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "ConvBaseX.h"
+#include "FuzzSupport.h"
+
+using namespace morvane;
+using namespace morvane::fuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Reader in(data, size);
+  std::uint8_t split = in.Byte();
+  std::string_view text = in.Rest();
+
+  std::string decoded = Base64ToText(text);
+  FUZZ_CHECK(decoded == RefBitStreamDecode(text));
+  BitStreamBase64Decoder dec;
+  FUZZ_CHECK(FeedInPieces(dec, text, Pieces(text.size(), split)) == decoded);
+  FUZZ_CHECK(dec.Stopped() == !AllOf(text, BitStreamAlphabet));
+
+  std::string encoded = TextToBase64(text);
+  FUZZ_CHECK(encoded.size() == (4 * text.size() + 2) / 3);
+  FUZZ_CHECK(AllOf(encoded, MimeAlphabet));
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  FUZZ_CHECK(BytesToBase64(bytes, static_cast<std::int64_t>(text.size())) == encoded);
+  FUZZ_CHECK(BytesToBase64(bytes, 0).empty() && BytesToBase64(bytes, -1).empty());
+  FUZZ_CHECK(BytesToBase64(bytes, std::numeric_limits<std::int64_t>::min()).empty());
+  FUZZ_CHECK(Base64ToText(encoded) == text);
+  BitStreamBase64Encoder enc;
+  FUZZ_CHECK(FeedInPieces(enc, text, Pieces(text.size(), split ^ 0x3C)) == encoded);
+  return 0;
+}

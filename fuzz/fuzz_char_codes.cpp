@@ -1,0 +1,122 @@
+// Character codes in every base: EncodeCharCodes with any count, DecodeCharCodes of any text,
+// both against the byte-at-a-time definition, the base-64 round trip, and the base-64 cores
+// fed in pieces.
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "ConvBaseX.h"
+#include "FuzzSupport.h"
+
+using namespace morvane;
+using namespace morvane::fuzz;
+
+namespace {
+
+int Width(std::uint8_t base) {
+  return base == 8 ? 3 : 2;
+}
+
+// The code group of one value (0 to 255) in the base, most significant digit first.
+std::string Group(unsigned v, std::uint8_t base) {
+  std::string g(static_cast<std::size_t>(Width(base)), '0');
+  for (int i = Width(base) - 1; i >= 0; --i, v /= base)
+    g[static_cast<std::size_t>(i)] = Digits64[v % base];
+  return g;
+}
+
+std::string RefEncode(std::string_view text, std::int64_t count, std::uint8_t base) {
+  if (base != 8 && base != 16 && base != 32 && base != 64) return {};
+  std::string src = base == 16 || base == 32 ? Stripped(text) : std::string(text);
+  std::string out;
+  for (std::size_t i = 0; count > 0 && i < src.size() && i < static_cast<std::uint64_t>(count);
+       ++i) {
+    std::uint8_t b = static_cast<std::uint8_t>(src[i]);
+    out += Group(base == 64 ? b : static_cast<std::uint8_t>(Digit64(src[i])), base);
+  }
+  return out;
+}
+
+std::string RefDecode(std::string_view text, std::uint8_t base) {
+  if (base != 8 && base != 16 && base != 32 && base != 64) return {};
+  std::string s = Stripped(text);
+  std::size_t w = static_cast<std::size_t>(Width(base));
+  std::string out;
+  for (std::size_t g = 0; g + w <= s.size(); g += w) {
+    // RadixToInt over Digits64: a digit not below the base makes the group 0; a byte outside
+    // the alphabet counts as -1; 32-bit wrap-around.
+    std::uint32_t v = 0;
+    for (std::size_t i = g; i < g + w; ++i) {
+      int d = Digit64(s[i]);
+      if (d >= base) {
+        v = 0;
+        break;
+      }
+      v = v * base + static_cast<std::uint32_t>(d);
+    }
+    std::uint8_t low = static_cast<std::uint8_t>(v);
+    if (base == 64)
+      out += static_cast<char>(low);
+    else
+      out += low < 64 ? Digits64[low] : '?';
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Reader in(data, size);
+  std::uint8_t sel = in.Byte(), countSel = in.Byte(), split = in.Byte();
+  static constexpr std::uint8_t kBases[] = {64, 8, 16, 32, 64};
+  std::uint8_t base = sel % 6 < 5 ? kBases[sel % 6] : sel;
+  std::string_view text = in.Rest();
+  const std::int64_t n = static_cast<std::int64_t>(text.size());
+  std::int64_t count = n;
+  switch (countSel) {
+    case 0xF0:
+      count = 0;
+      break;
+    case 0xF1:
+      count = -1;
+      break;
+    case 0xF2:
+      count = std::numeric_limits<std::int64_t>::min();
+      break;
+    case 0xF3:
+      count = std::numeric_limits<std::int64_t>::max();
+      break;
+    case 0xF4:
+      count = n + 1;
+      break;
+    default:
+      if (countSel > 0xF4) count = countSel - 0xF5;  // 0 to 9
+  }
+
+  std::string codes = EncodeCharCodes(text, count, base);
+  FUZZ_CHECK(codes == RefEncode(text, count, base));
+  std::string decoded = DecodeCharCodes(text, base);
+  FUZZ_CHECK(decoded == RefDecode(text, base));
+
+  if (base == 64) {
+    // What the encoder wrote passes the window's check and decodes to the encoded prefix.
+    FUZZ_CHECK(IsValidCode(codes, 64));
+    std::size_t k = count <= 0 ? 0 : count > n ? text.size() : static_cast<std::size_t>(count);
+    FUZZ_CHECK(DecodeCharCodes(codes, 64) == text.substr(0, k));
+
+    CharCodes64Encoder enc;
+    FUZZ_CHECK(FeedInPieces(enc, text, Pieces(text.size(), split)) == EncodeCharCodes(text, n, 64));
+    CharCodes64Decoder dec;
+    FUZZ_CHECK(FeedInPieces(dec, text, Pieces(text.size(), split)) == decoded);
+  } else if (base == 8 || base == 16 || base == 32) {
+    // Characters of Digits64 come back; every other one shares the code of 255 and reads
+    // back as "?".
+    std::string expect;
+    std::string src = base == 8 ? std::string(text) : Stripped(text);
+    std::size_t k =
+        count <= 0 ? 0 : std::min<std::uint64_t>(static_cast<std::uint64_t>(count), src.size());
+    for (std::size_t i = 0; i < k; ++i) expect += Digit64(src[i]) >= 0 ? src[i] : '?';
+    FUZZ_CHECK(DecodeCharCodes(codes, base) == expect);
+  }
+  return 0;
+}

@@ -1,0 +1,41 @@
+// The code page conversions both ways on any bytes. ANSI to UTF-8 always gives well-formed
+// UTF-8 and, read back, the same bytes with "?" where a byte began no character; UTF-8 to ANSI
+// gives the empty text exactly for malformed input and, read back, the same characters with
+// "?" where the code page lacks one.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CodePage.h"
+#include "FuzzSupport.h"
+
+using namespace morvane;
+using namespace morvane::fuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::vector<char32_t> chars, back;
+
+  std::string utf8 = AnsiToUtf8(text);
+  FUZZ_CHECK(DecodeUtf8(utf8, &chars));
+  FUZZ_CHECK(utf8.size() <= 3 * text.size());
+  FUZZ_CHECK(text.empty() == utf8.empty());
+  std::string ansi = Utf8ToAnsi(utf8);
+  FUZZ_CHECK(ansi.size() == text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) FUZZ_CHECK(ansi[i] == text[i] || ansi[i] == '?');
+  bool ascii = true;
+  for (char c : text) ascii = ascii && static_cast<std::uint8_t>(c) < 0x80;
+  if (ascii) FUZZ_CHECK(utf8 == text);
+
+  std::string converted = Utf8ToAnsi(text);
+  if (!DecodeUtf8(text, &chars)) {
+    FUZZ_CHECK(converted.empty());
+  } else {
+    FUZZ_CHECK(converted.empty() == text.empty() && converted.size() <= text.size());
+    FUZZ_CHECK(DecodeUtf8(AnsiToUtf8(converted), &back));
+    FUZZ_CHECK(back.size() == chars.size());
+    for (std::size_t i = 0; i < chars.size(); ++i)
+      FUZZ_CHECK(back[i] == chars[i] || back[i] == U'?');
+  }
+  return 0;
+}

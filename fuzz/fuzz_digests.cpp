@@ -1,0 +1,60 @@
+// MD5 and CRC-32 of any bytes: the digest added in any pieces equals the digest of the whole,
+// the state is cleared by DigestFinish, the hex form is 32 lower-case digits, and CRC-32
+// agrees with the bit-at-a-time definition.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "CRC32.h"
+#include "FuzzSupport.h"
+#include "MD5.h"
+
+using namespace morvane;
+using namespace morvane::fuzz;
+
+namespace {
+
+std::uint32_t BitwiseCrc32(std::string_view text) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (char c : text) {
+    crc ^= static_cast<std::uint8_t>(c);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Reader in(data, size);
+  std::uint8_t split = in.Byte();
+  std::string_view text = in.Rest();
+
+  Digest whole;
+  DigestText(text, whole);
+  std::string hex = DigestToHex(whole);
+  FUZZ_CHECK(hex.size() == 32 && AllOf(hex, "0123456789abcdef"));
+
+  DigestState ctx;
+  DigestStart(ctx);
+  std::size_t pos = 0;
+  for (std::size_t k : Pieces(text.size(), split)) {
+    // Each piece in its own heap block, so that reading past a piece is caught.
+    std::unique_ptr<char[]> piece(new char[k]);
+    std::memcpy(piece.get(), text.data() + pos, k);
+    DigestAdd(ctx, piece.get(), k);
+    pos += k;
+  }
+  Digest parts;
+  DigestFinish(ctx, parts);
+  FUZZ_CHECK(parts == whole);
+  DigestState zero;
+  std::memset(&zero, 0, sizeof zero);
+  FUZZ_CHECK(std::memcmp(&ctx, &zero, sizeof ctx) == 0);
+
+  std::uint32_t crc = 0x12345678u;
+  Crc32OfText(text, crc);
+  FUZZ_CHECK(crc == BitwiseCrc32(text));
+  return 0;
+}
