@@ -40,6 +40,23 @@ bool IsClick(QObject* watched, QEvent* event) {
   return mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint());
 }
 
+bool IsModifierKey(int key) {
+  switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 TfrmAbout::TfrmAbout(Dialogs& dialogs, UrlOpener& opener, QWidget* owner)
@@ -98,6 +115,10 @@ void TfrmAbout::Image1Click() {
 }
 
 void TfrmAbout::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  // Pressing Ctrl or Alt themselves is holding the modifiers, not typing a key of the sequence:
+  // the sequence may be typed with the modifiers pressed anew for every letter, and a key typed
+  // without them in the middle leaves the sequence where it was.
+  if (IsModifierKey(key)) return;
   const Qt::KeyboardModifiers held =
       modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
   if (held != (Qt::ControlModifier | Qt::AltModifier)) return;
