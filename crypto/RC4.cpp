@@ -1,5 +1,7 @@
 #include "RC4.h"
 
+#include <cstring>
+
 namespace morvane {
 
 void Rc4SetKey(Rc4State& state, const std::uint8_t* key, std::int32_t keyLength) {
@@ -27,18 +29,39 @@ void Rc4CryptContinue(Rc4State& state, std::uint8_t& i, std::uint8_t& j, const s
   for (int k = 0; k < 256; ++k) s[k] = state.S[k];
   std::uint32_t x = i;
   std::uint32_t y = j;
-  const auto n = static_cast<std::uint64_t>(length);
-  for (std::uint64_t k = 0; k < n; ++k) {
+  // One step of the output generator; yields the key stream byte.
+  auto next = [&s, &x, &y]() -> std::uint32_t {
     x = (x + 1) & 0xFF;
     const std::uint32_t tx = s[x];
     y = (y + tx) & 0xFF;
     const std::uint32_t ty = s[y];
     s[x] = ty;
     s[y] = tx;
-    // Read before write, so output may be input.
-    output[k] = static_cast<std::uint8_t>(input[k] ^ s[(tx + ty) & 0xFF]);
+    return s[(tx + ty) & 0xFF];
+  };
+  const auto n = static_cast<std::uint64_t>(length);
+  std::uint64_t k = 0;
+  // Eight key stream bytes are gathered into one word and XORed with eight input bytes at once;
+  // the input word is read before the output word is written, so output may be input.
+  for (; k + 8 <= n; k += 8) {
+    std::uint64_t stream = next();
+    stream |= std::uint64_t{next()} << 8;
+    stream |= std::uint64_t{next()} << 16;
+    stream |= std::uint64_t{next()} << 24;
+    stream |= std::uint64_t{next()} << 32;
+    stream |= std::uint64_t{next()} << 40;
+    stream |= std::uint64_t{next()} << 48;
+    stream |= std::uint64_t{next()} << 56;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    stream = __builtin_bswap64(stream);
+#endif
+    std::uint64_t word;
+    std::memcpy(&word, input + k, 8);
+    word ^= stream;
+    std::memcpy(output + k, &word, 8);
   }
-  for (int k = 0; k < 256; ++k) state.S[k] = static_cast<std::uint8_t>(s[k]);
+  for (; k < n; ++k) output[k] = static_cast<std::uint8_t>(input[k] ^ next());
+  for (int m = 0; m < 256; ++m) state.S[m] = static_cast<std::uint8_t>(s[m]);
   i = static_cast<std::uint8_t>(x);
   j = static_cast<std::uint8_t>(y);
 }

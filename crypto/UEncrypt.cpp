@@ -1,6 +1,7 @@
 #include "UEncrypt.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "ConvBaseX.h"
@@ -11,16 +12,46 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// Entry b holds the two digits of byte b.
-constexpr std::array<char, 512> MakeHexPairs() {
-  std::array<char, 512> t{};
+// Entry b holds the two digits of byte b as they lie in memory, the high digit first.
+constexpr std::array<std::uint16_t, 256> MakeHexPairs() {
+  std::array<std::uint16_t, 256> t{};
   for (int b = 0; b < 256; ++b) {
-    t[2 * b] = kHexDigits[b >> 4];
-    t[2 * b + 1] = kHexDigits[b & 0x0F];
+    const auto high = static_cast<std::uint16_t>(kHexDigits[b >> 4]);
+    const auto low = static_cast<std::uint16_t>(kHexDigits[b & 0x0F]);
+    t[b] = std::endian::native == std::endian::little ? static_cast<std::uint16_t>(high | low << 8)
+                                                      : static_cast<std::uint16_t>(high << 8 | low);
   }
   return t;
 }
-constexpr std::array<char, 512> kHexPairs = MakeHexPairs();
+constexpr std::array<std::uint16_t, 256> kHexPairs = MakeHexPairs();
+
+inline char* PutHex(std::uint8_t b, char* out) {
+  std::memcpy(out, &kHexPairs[b], 2);
+  return out + 2;
+}
+
+// Four bytes become eight digits written with one store.
+inline char* PutHex4(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
+                     char* out) {
+  const std::uint64_t p0 = kHexPairs[b0], p1 = kHexPairs[b1], p2 = kHexPairs[b2],
+                      p3 = kHexPairs[b3];
+  const std::uint64_t word = std::endian::native == std::endian::little
+                                 ? p0 | p1 << 16 | p2 << 32 | p3 << 48
+                                 : p0 << 48 | p1 << 32 | p2 << 16 | p3;
+  std::memcpy(out, &word, 8);
+  return out + 8;
+}
+
+// Hexadecimal writing of map(b) for every byte b.
+template <class Map>
+inline char* WriteHexOf(const std::uint8_t* bytes, std::size_t length, char* out, Map map) {
+  std::size_t k = 0;
+  for (; k + 4 <= length; k += 4) {
+    out = PutHex4(map(bytes[k]), map(bytes[k + 1]), map(bytes[k + 2]), map(bytes[k + 3]), out);
+  }
+  for (; k < length; ++k) out = PutHex(map(bytes[k]), out);
+  return out;
+}
 
 constexpr std::uint16_t kBadDigit = 0x100;
 
@@ -39,18 +70,19 @@ constexpr std::array<std::uint16_t, 256> MakeDigitValues(int shift) {
 constexpr std::array<std::uint16_t, 256> kHighDigit = MakeDigitValues(4);
 constexpr std::array<std::uint16_t, 256> kLowDigit = MakeDigitValues(0);
 
-inline char* PutHex(std::uint8_t b, char* out) {
-  std::memcpy(out, &kHexPairs[2 * b], 2);
-  return out + 2;
+inline std::uint16_t PairValue(const std::uint8_t* pair) {
+  return kHighDigit[pair[0]] | kLowDigit[pair[1]];
 }
 
-// One byte through the scrambler: the value XORed with the register's high byte, and the
-// register advanced with the scrambled byte.
-inline std::uint8_t XorMask(std::uint16_t r) {
-  return static_cast<std::uint8_t>(r >> 8);
+// The key register, held in 32 bits of which only the low 16 count (all arithmetic is modulo
+// 65536 in effect). A byte is XORed with the register's high byte; the register then advances
+// to (R + c) * XorMultiplier + XorAddend with the scrambled byte c. The product R * multiplier
+// does not wait for c, which keeps the step's own dependency chain short.
+inline std::uint32_t XorMask(std::uint32_t r) {
+  return (r >> 8) & 0xFF;
 }
-inline std::uint16_t XorAdvance(std::uint16_t r, std::uint8_t scrambled) {
-  return static_cast<std::uint16_t>((r + scrambled) * XorMultiplier + XorAddend);
+inline std::uint32_t XorAdvance(std::uint32_t r, std::uint32_t scrambled) {
+  return (r * XorMultiplier + XorAddend) + scrambled * XorMultiplier;
 }
 
 inline const std::uint8_t* Bytes(std::string_view s) {
@@ -63,19 +95,29 @@ inline std::uint8_t* Bytes(std::string& s) {
 }  // namespace
 
 char* WriteHex(const std::uint8_t* bytes, std::size_t length, char* out) {
-  for (std::size_t k = 0; k < length; ++k) out = PutHex(bytes[k], out);
-  return out;
+  return WriteHexOf(bytes, length, out, [](std::uint8_t b) { return b; });
 }
 
 char* WriteNotHex(const std::uint8_t* bytes, std::size_t length, char* out) {
-  for (std::size_t k = 0; k < length; ++k) out = PutHex(static_cast<std::uint8_t>(~bytes[k]), out);
-  return out;
+  return WriteHexOf(bytes, length, out,
+                    [](std::uint8_t b) { return static_cast<std::uint8_t>(~b); });
 }
 
 std::size_t ReadHexPairs(const char* hex, std::size_t pairs, std::uint8_t* out) {
   const auto* in = reinterpret_cast<const std::uint8_t*>(hex);
-  for (std::size_t k = 0; k < pairs; ++k) {
-    const std::uint16_t v = kHighDigit[in[2 * k]] | kLowDigit[in[2 * k + 1]];
+  std::size_t k = 0;
+  // Four pairs at a time with one check; a bad one among them is found by the loop below.
+  for (; k + 4 <= pairs; k += 4) {
+    const std::uint16_t v0 = PairValue(in + 2 * k), v1 = PairValue(in + 2 * k + 2),
+                        v2 = PairValue(in + 2 * k + 4), v3 = PairValue(in + 2 * k + 6);
+    if ((v0 | v1 | v2 | v3) & kBadDigit) break;
+    out[k] = static_cast<std::uint8_t>(v0);
+    out[k + 1] = static_cast<std::uint8_t>(v1);
+    out[k + 2] = static_cast<std::uint8_t>(v2);
+    out[k + 3] = static_cast<std::uint8_t>(v3);
+  }
+  for (; k < pairs; ++k) {
+    const std::uint16_t v = PairValue(in + 2 * k);
     if (v & kBadDigit) return k;
     out[k] = static_cast<std::uint8_t>(v);
   }
@@ -95,34 +137,34 @@ void NotBytes(const std::uint8_t* input, std::uint8_t* output, std::size_t lengt
 }
 
 void XorEncoder::Process(const std::uint8_t* input, std::uint8_t* output, std::size_t length) {
-  std::uint16_t r = register_;
+  std::uint32_t r = register_;
   for (std::size_t k = 0; k < length; ++k) {
-    const auto c = static_cast<std::uint8_t>(input[k] ^ XorMask(r));
-    output[k] = c;
+    const std::uint32_t c = input[k] ^ XorMask(r);
+    output[k] = static_cast<std::uint8_t>(c);
     r = XorAdvance(r, c);
   }
-  register_ = r;
+  register_ = static_cast<std::uint16_t>(r);
 }
 
 char* XorEncoder::ProcessToHex(const std::uint8_t* input, std::size_t length, char* out) {
-  std::uint16_t r = register_;
+  std::uint32_t r = register_;
   for (std::size_t k = 0; k < length; ++k) {
-    const auto c = static_cast<std::uint8_t>(input[k] ^ XorMask(r));
-    out = PutHex(c, out);
+    const std::uint32_t c = input[k] ^ XorMask(r);
+    out = PutHex(static_cast<std::uint8_t>(c), out);
     r = XorAdvance(r, c);
   }
-  register_ = r;
+  register_ = static_cast<std::uint16_t>(r);
   return out;
 }
 
 void XorDecoder::Process(const std::uint8_t* input, std::uint8_t* output, std::size_t length) {
-  std::uint16_t r = register_;
+  std::uint32_t r = register_;
   for (std::size_t k = 0; k < length; ++k) {
-    const std::uint8_t c = input[k];
+    const std::uint32_t c = input[k];
     output[k] = static_cast<std::uint8_t>(c ^ XorMask(r));
     r = XorAdvance(r, c);
   }
-  register_ = r;
+  register_ = static_cast<std::uint16_t>(r);
 }
 
 std::string TextToHex(std::string_view text) {

@@ -29,11 +29,12 @@ TEST(Hex, WritesUpperCasePairs) {
   EXPECT_EQ(TextToHex(""), "");
   EXPECT_EQ(TextToHex("A"), "41");
   EXPECT_EQ(TextToHex("\x00\x7F\xFF"s), "007FFF");
-  const std::string all = TextToHex(testing::AllByteValues());
-  ASSERT_EQ(all.size(), 512u);
-  EXPECT_EQ(all.substr(0, 6), "000102");
-  EXPECT_EQ(all.substr(2 * 0xAB, 2), "AB");
-  EXPECT_EQ(all.substr(508), "FEFF");
+  std::string expected;
+  for (int b = 0; b < 256; ++b) {
+    expected += "0123456789ABCDEF"[b >> 4];
+    expected += "0123456789ABCDEF"[b & 15];
+  }
+  EXPECT_EQ(TextToHex(testing::AllByteValues()), expected);
 }
 
 TEST(Hex, ReadsPairsOfEitherCase) {
@@ -184,6 +185,20 @@ TEST(Streaming, PiecesEqualTheWholeText) {
       EXPECT_EQ(notHex, NotEncodeHex(text));
       EXPECT_EQ(plain, text);
       EXPECT_EQ(bytesEncoder.Register(), decoder.Register());
+    }
+  }
+}
+
+TEST(Hex, BadPairFoundAtAnyPositionOfALongText) {
+  const std::string good = TextToHex("0123456789ab");
+  for (std::size_t pair = 0; pair < 12; ++pair) {
+    for (std::size_t side = 0; side < 2; ++side) {
+      std::string hex = good;
+      hex[2 * pair + side] = 'x';
+      std::uint8_t out[12];
+      EXPECT_EQ(ReadHexPairs(hex.data(), 12, out), pair);
+      const std::string bad = hex.substr(2 * pair, 2);
+      EXPECT_EQ(ExpectConvertError(hex), "'$" + bad + "' is not a valid integer value");
     }
   }
 }
