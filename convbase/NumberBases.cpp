@@ -27,14 +27,12 @@ inline std::uint64_t DivChunk(std::uint64_t hi, std::uint64_t lo, std::uint64_t&
   auto q1 = static_cast<std::uint64_t>(q >> 64);
   auto q0 = static_cast<std::uint64_t>(q);
   std::uint64_t r = lo - q1 * kChunk;
-  if (r > q0) {
-    --q1;
-    r += kChunk;
-  }
-  if (r >= kChunk) {
-    ++q1;
-    r -= kChunk;
-  }
+  std::uint64_t over = 0 - static_cast<std::uint64_t>(r > q0);
+  q1 += over;  // minus one when the estimate was one too large
+  r += kChunk & over;
+  std::uint64_t again = 0 - static_cast<std::uint64_t>(r >= kChunk);
+  q1 -= again;
+  r -= kChunk & again;
   rem = r;
   return q1;
 }
@@ -49,6 +47,30 @@ std::uint64_t ReadChunk(const char* p, std::size_t n) {
   return v;
 }
 
+// Several multiplications (or divisions) by 10^19 run in one sweep over the limbs: stage s
+// works on what stage s - 1 just produced for the same limb, so the stages' carry chains
+// overlap instead of running one after the other.
+constexpr unsigned kStages = 4;
+
+// limbs = limbs * 10^(19 * stages) + the chunks, most significant chunk first.
+template <unsigned Stages>
+void MulAddChunks(Limbs& limbs, const std::uint64_t* chunks) {
+  std::uint64_t carry[Stages];
+  for (unsigned s = 0; s < Stages; ++s) carry[s] = chunks[s];
+  std::size_t n = limbs.size();
+  limbs.resize(n + Stages, 0);
+  for (std::size_t i = 0; i < n + Stages; ++i) {
+    std::uint64_t x = limbs[i];
+    for (unsigned s = 0; s < Stages; ++s) {
+      u128 t = u128{x} * kChunk + carry[s];
+      x = static_cast<std::uint64_t>(t);
+      carry[s] = static_cast<std::uint64_t>(t >> 64);
+    }
+    limbs[i] = x;
+  }
+  Trim(limbs);
+}
+
 // Decimal digits (only "0" to "9") to limbs.
 Limbs DecimalToLimbs(const std::string& digits) {
   const char* p = digits.data();
@@ -56,18 +78,20 @@ Limbs DecimalToLimbs(const std::string& digits) {
   while (n > 0 && *p == '0') ++p, --n;
   Limbs limbs;
   if (n == 0) return limbs;
-  limbs.reserve(n / kChunkDigits + 2);
+  limbs.reserve(n / kChunkDigits + kStages + 2);
   std::size_t head = n % kChunkDigits;
   if (head == 0) head = kChunkDigits;
   limbs.push_back(ReadChunk(p, head));
-  for (std::size_t i = head; i < n; i += kChunkDigits) {
-    std::uint64_t carry = ReadChunk(p + i, kChunkDigits);
-    for (auto& limb : limbs) {
-      u128 t = u128{limb} * kChunk + carry;
-      limb = static_cast<std::uint64_t>(t);
-      carry = static_cast<std::uint64_t>(t >> 64);
-    }
-    if (carry) limbs.push_back(carry);
+  std::size_t i = head;
+  std::uint64_t chunks[kStages];
+  for (; n - i >= kStages * kChunkDigits; i += kStages * kChunkDigits) {
+    for (unsigned s = 0; s < kStages; ++s)
+      chunks[s] = ReadChunk(p + i + s * kChunkDigits, kChunkDigits);
+    MulAddChunks<kStages>(limbs, chunks);
+  }
+  for (; i < n; i += kChunkDigits) {
+    chunks[0] = ReadChunk(p + i, kChunkDigits);
+    MulAddChunks<1>(limbs, chunks);
   }
   return limbs;
 }
@@ -77,13 +101,18 @@ std::string LimbsToDecimal(Limbs& limbs) {
   Trim(limbs);
   if (limbs.empty()) return "0";
   std::vector<std::uint64_t> chunks;  // least significant first
-  chunks.reserve(limbs.size() * 64 / 63 + 1);
+  chunks.reserve(limbs.size() * 64 / 63 + kStages + 1);
   while (!limbs.empty()) {
-    std::uint64_t rem = 0;
-    for (std::size_t i = limbs.size(); i-- > 0;) limbs[i] = DivChunk(rem, limbs[i], rem);
-    chunks.push_back(rem);
+    std::uint64_t rem[kStages] = {};
+    for (std::size_t i = limbs.size(); i-- > 0;) {
+      std::uint64_t q = limbs[i];
+      for (unsigned s = 0; s < kStages; ++s) q = DivChunk(rem[s], q, rem[s]);
+      limbs[i] = q;
+    }
+    for (unsigned s = 0; s < kStages; ++s) chunks.push_back(rem[s]);
     Trim(limbs);
   }
+  while (chunks.size() > 1 && chunks.back() == 0) chunks.pop_back();
   char top[20];
   std::size_t topLen = 0;
   for (std::uint64_t v = chunks.back(); v != 0; v /= 10)
