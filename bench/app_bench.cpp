@@ -123,8 +123,11 @@ void RegisterCommandBenchmarks() {
                              std::string(button.cliName);
     auto* b = benchmark::RegisterBenchmark(
         name.c_str(), [&button](benchmark::State& s) { RunCommand(s, button); });
-    if (button.cliName == "uu")
+    const std::string_view cli = button.cliName;
+    if (cli == "uu")
       b->Arg(static_cast<std::int64_t>(UuLine));
+    else if (cli == "binary" || cli == "octal" || cli == "hexa")
+      b->Apply(NumberSizes);
     else
       b->Apply(Sizes);
   }

@@ -119,17 +119,17 @@ void BM_DecimalToBase(benchmark::State& state, std::uint8_t base) {
   for (auto _ : state) benchmark::DoNotOptimize(DecimalToBase(in, base));
   CountBytes(state, in.size());
 }
-BENCHMARK_CAPTURE(BM_DecimalToBase, base2, 2)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_DecimalToBase, base16, 16)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_DecimalToBase, base2, 2)->Apply(NumberSizes);
+BENCHMARK_CAPTURE(BM_DecimalToBase, base16, 16)->Apply(NumberSizes);
 
 void BM_BaseToDecimal(benchmark::State& state, std::uint8_t base, Kind kind) {
   const std::string& in = Input(kind, Size(state));
   for (auto _ : state) benchmark::DoNotOptimize(BaseToDecimal(in, base));
   CountBytes(state, in.size());
 }
-BENCHMARK_CAPTURE(BM_BaseToDecimal, base2, 2, Kind::Binary)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_BaseToDecimal, base8, 8, Kind::Octal)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_BaseToDecimal, base16, 16, Kind::Hexa)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_BaseToDecimal, base2, 2, Kind::Binary)->Apply(NumberSizes);
+BENCHMARK_CAPTURE(BM_BaseToDecimal, base8, 8, Kind::Octal)->Apply(NumberSizes);
+BENCHMARK_CAPTURE(BM_BaseToDecimal, base16, 16, Kind::Hexa)->Apply(NumberSizes);
 
 // ---- Alphabet Base64 ---------------------------------------------------------------------------
 

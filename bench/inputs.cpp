@@ -158,4 +158,8 @@ void Sizes(benchmark::internal::Benchmark* b) {
   b->Arg(SmallSize)->Arg(LargeSize)->Unit(benchmark::kMicrosecond);
 }
 
+void NumberSizes(benchmark::internal::Benchmark* b) {
+  b->Arg(4 << 10)->Arg(SmallSize)->Unit(benchmark::kMicrosecond);
+}
+
 }  // namespace morvane::bench

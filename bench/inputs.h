@@ -34,6 +34,8 @@ const std::string& Input(Kind kind, std::size_t size);
 inline constexpr std::int64_t SmallSize = 64 << 10;
 inline constexpr std::int64_t LargeSize = 16 << 20;
 void Sizes(benchmark::internal::Benchmark* b);
+// The exact number-base conversions grow faster than the input: 4 KiB and 64 KiB for them.
+void NumberSizes(benchmark::internal::Benchmark* b);
 
 // Counts iterations times bytes as processed; call once after the timing loop.
 inline void CountBytes(benchmark::State& state, std::size_t bytes) {
