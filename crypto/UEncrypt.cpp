@@ -133,7 +133,15 @@ void ThrowBadHexPair(char first, char second) {
 }
 
 void NotBytes(const std::uint8_t* input, std::uint8_t* output, std::size_t length) {
-  for (std::size_t k = 0; k < length; ++k) output[k] = static_cast<std::uint8_t>(~input[k]);
+  std::size_t k = 0;
+  // Eight bytes a word; each word is read before it is written, so output may be input.
+  for (; k + 8 <= length; k += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, input + k, 8);
+    word = ~word;
+    std::memcpy(output + k, &word, 8);
+  }
+  for (; k < length; ++k) output[k] = static_cast<std::uint8_t>(~input[k]);
 }
 
 void XorEncoder::Process(const std::uint8_t* input, std::uint8_t* output, std::size_t length) {
@@ -158,8 +166,22 @@ char* XorEncoder::ProcessToHex(const std::uint8_t* input, std::size_t length, ch
 }
 
 void XorDecoder::Process(const std::uint8_t* input, std::uint8_t* output, std::size_t length) {
+  // The scrambled bytes are known in advance here, so the register is a plain affine sequence:
+  // two steps at once cost one multiply and one add on the dependency chain,
+  //   R2 = R * M^2 + ((c0 * M + A) * M + c1 * M + A),
+  // and the register between them is worked out beside the chain.
+  constexpr std::uint32_t kSquare = std::uint32_t{XorMultiplier} * XorMultiplier;
   std::uint32_t r = register_;
-  for (std::size_t k = 0; k < length; ++k) {
+  std::size_t k = 0;
+  for (; k + 2 <= length; k += 2) {
+    const std::uint32_t c0 = input[k];
+    const std::uint32_t c1 = input[k + 1];
+    const std::uint32_t r1 = XorAdvance(r, c0);
+    output[k] = static_cast<std::uint8_t>(c0 ^ XorMask(r));
+    output[k + 1] = static_cast<std::uint8_t>(c1 ^ XorMask(r1));
+    r = r * kSquare + (XorAdvance(0, c0) * XorMultiplier + XorAdvance(0, c1));
+  }
+  for (; k < length; ++k) {
     const std::uint32_t c = input[k];
     output[k] = static_cast<std::uint8_t>(c ^ XorMask(r));
     r = XorAdvance(r, c);
