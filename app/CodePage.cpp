@@ -1,5 +1,6 @@
 #include "CodePage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -71,36 +72,85 @@ inline void AppendAnsi(const Tables& t, std::string& out, std::uint32_t unit) {
   }
 }
 
-inline void AppendUtf8(std::string& out, char16_t c) {
+inline char* PutUtf8(char* out, char16_t c) {
   if (c < 0x80) {
-    out += static_cast<char>(c);
+    *out++ = static_cast<char>(c);
   } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   }
+  return out;
 }
 
 }  // namespace
 
-std::string AnsiToUtf8(std::string_view ansi) {
+std::size_t AnsiToUtf8Converter::Feed(const char* in, std::size_t n, char* out) {
   const Tables& t = CodePage();
-  std::string out;
-  out.reserve(ansi.size() + ansi.size() / 2);  // a pair gives at most three bytes
-  for (std::size_t i = 0; i < ansi.size();) {
-    char16_t c;
-    const std::size_t n = DecodeAt(t, ansi, i, c);
-    if (n == 0) {
-      out += '?';
-      ++i;
+  const auto* p = reinterpret_cast<const unsigned char*>(in);
+  const unsigned char* end = p + n;
+  char* w = out;
+  if (held_ && p != end) {
+    held_ = false;
+    const char16_t c = t.pair[lead_ << 8 | *p];
+    if (c != NoPair) {
+      w = PutUtf8(w, c);
+      ++p;
     } else {
-      AppendUtf8(out, c);
-      i += n;
+      *w++ = '?';
     }
   }
+  while (p != end) {
+    const unsigned char b = *p;
+    if (b < 0x80 && t.single[b] == b) {  // the common case: plain ASCII
+      *w++ = static_cast<char>(b);
+      ++p;
+      continue;
+    }
+    if (t.single[b] >= 0) {
+      w = PutUtf8(w, static_cast<char16_t>(t.single[b]));
+      ++p;
+      continue;
+    }
+    if (p + 1 == end) {  // may begin a pair that the next piece completes
+      held_ = true;
+      lead_ = b;
+      ++p;
+      break;
+    }
+    const char16_t c = t.pair[b << 8 | p[1]];
+    if (c != NoPair) {
+      w = PutUtf8(w, c);
+      p += 2;
+    } else {
+      *w++ = '?';
+      ++p;
+    }
+  }
+  return static_cast<std::size_t>(w - out);
+}
+
+std::size_t AnsiToUtf8Converter::Finish(char* out) {
+  if (!held_) return 0;
+  held_ = false;
+  *out = '?';
+  return 1;
+}
+
+std::string AnsiToUtf8(std::string_view ansi) {
+  AnsiToUtf8Converter converter;
+  std::string out;
+  out.reserve(ansi.size() + ansi.size() / 2);  // a pair of bytes gives at most three
+  constexpr std::size_t Piece = 16 * 1024;
+  char buffer[AnsiToUtf8Converter::FeedBound(Piece)];
+  for (std::size_t at = 0; at < ansi.size(); at += Piece) {
+    const std::size_t n = std::min(Piece, ansi.size() - at);
+    out.append(buffer, converter.Feed(ansi.data() + at, n, buffer));
+  }
+  out.append(buffer, converter.Finish(buffer));
   return out;
 }
 

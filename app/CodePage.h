@@ -1,6 +1,7 @@
 // The system's ANSI code page (949, the Unified Hangul Code) and its conversions.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,22 @@ namespace morvane {
 // Every character to its UTF-8 form; a byte that begins no valid character becomes "?" and
 // decoding goes on at the next byte.
 std::string AnsiToUtf8(std::string_view ansi);
+
+// AnsiToUtf8 in pieces: a lead byte that ends a piece waits for the next one. For every split
+// of a text, the output of the pieces and of Finish together equals AnsiToUtf8 of the text.
+class AnsiToUtf8Converter {
+ public:
+  // Bytes out must hold before Feed of n bytes, and before Finish.
+  static constexpr std::size_t FeedBound(std::size_t n) { return 3 * n + 3; }
+  static constexpr std::size_t FinishBound() { return 1; }
+  // Both return the number of bytes written to out.
+  std::size_t Feed(const char* in, std::size_t n, char* out);
+  std::size_t Finish(char* out);
+
+ private:
+  bool held_ = false;
+  unsigned char lead_ = 0;
+};
 // Well-formed UTF-8 to ANSI; a character the code page lacks becomes "?". Any malformed input
 // gives the empty text.
 std::string Utf8ToAnsi(std::string_view utf8);

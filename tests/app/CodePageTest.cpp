@@ -86,6 +86,26 @@ TEST(CodePage, EveryCharacterOfTheCodePageRoundTripsThroughUtf8) {
   }
 }
 
+TEST(CodePage, PiecesGiveTheWholeTextsConversion) {
+  std::mt19937 rng(3);
+  for (int n = 0; n < 300; ++n) {
+    std::string ansi(rng() % 40, '\0');
+    for (char& c : ansi) c = static_cast<char>(n % 3 ? 0x80 | rng() : rng());
+    const std::string whole = AnsiToUtf8(ansi);
+    for (std::size_t cut1 = 0; cut1 <= ansi.size(); ++cut1) {
+      const std::size_t cut2 = cut1 + rng() % (ansi.size() - cut1 + 1);
+      AnsiToUtf8Converter converter;
+      std::string out(AnsiToUtf8Converter::FeedBound(ansi.size()) * 3 + 3, '\0');
+      std::size_t k = converter.Feed(ansi.data(), cut1, out.data());
+      k += converter.Feed(ansi.data() + cut1, 0, out.data() + k);
+      k += converter.Feed(ansi.data() + cut1, cut2 - cut1, out.data() + k);
+      k += converter.Feed(ansi.data() + cut2, ansi.size() - cut2, out.data() + k);
+      k += converter.Finish(out.data() + k);
+      ASSERT_EQ(out.substr(0, k), whole) << ::testing::PrintToString(ansi) << " " << cut1;
+    }
+  }
+}
+
 // ---- The text areas' form --------------------------------------------------------------------
 
 std::string Normalized(const std::string& ansi) {
