@@ -64,6 +64,15 @@ std::size_t UrlEncoder::Feed(const char* in, std::size_t n, char* out) {
   std::size_t i = 0;
   // Every byte writes four and advances by its size: while three more input bytes follow,
   // their output (at least one byte each) covers what this write puts beyond its own size.
+  // Eight input bytes are loaded at once, ahead of the stores they lead to.
+  for (; i + 11 < n; i += 8) {
+    unsigned char chunk[8];
+    std::memcpy(chunk, p + i, 8);
+    for (unsigned char b : chunk) {
+      std::memcpy(w, t.code[b], 4);
+      w += t.size[b];
+    }
+  }
   for (; i + 3 < n; ++i) {
     std::memcpy(w, t.code[p[i]], 4);
     w += t.size[p[i]];
