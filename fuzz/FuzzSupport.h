@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,14 +69,16 @@ class Reader {
 };
 
 // Piece lengths for cutting an input of n bytes, drawn from a small generator seeded by seed:
-// mostly short pieces (0 to 7 bytes, empty pieces included), now and then a longer one.
+// mostly short pieces (0 to 7 bytes, empty pieces included), now and then a longer one; with
+// the top bit of seed set, pieces of up to a kilobyte.
 inline std::vector<std::size_t> Pieces(std::size_t n, std::uint8_t seed) {
   std::vector<std::size_t> out;
   std::uint32_t x = 0x9E3779B9u ^ (seed * 0x01000193u) ^ static_cast<std::uint32_t>(n);
+  const std::uint32_t longest = seed & 0x80 ? 1031 : 97;
   std::size_t left = n;
   while (left > 0) {
     x = x * 1664525u + 1013904223u;
-    std::size_t k = (x >> 28) < 12 ? (x >> 24) % 8 : (x >> 16) % 97;
+    std::size_t k = (x >> 28) < 12 ? (x >> 24) % 8 : (x >> 12) % longest;
     if (k > left) k = left;
     out.push_back(k);
     left -= k;
@@ -83,8 +86,23 @@ inline std::vector<std::size_t> Pieces(std::size_t n, std::uint8_t seed) {
   return out;
 }
 
-// Feeds input to core in the given pieces; every output buffer is a heap block of exactly the
-// bound the core states, so that writing one byte past it is caught by the address sanitizer.
+// Calls f(piece, length) for each piece of the input in turn, every piece copied into a heap
+// block of exactly its length, so that reading past a piece is caught.
+template <class F>
+void ForEachPiece(std::string_view input, const std::vector<std::size_t>& pieces, F&& f) {
+  std::size_t pos = 0;
+  for (std::size_t k : pieces) {
+    std::unique_ptr<char[]> piece(new char[k]);
+    if (k) std::memcpy(piece.get(), input.data() + pos, k);
+    f(piece.get(), k);
+    pos += k;
+  }
+  FUZZ_CHECK(pos == input.size());
+}
+
+// Feeds input to core in the given pieces; every piece is a heap block of its own and every
+// output buffer a heap block of exactly the bound the core states, so that reading past a piece
+// or writing one byte past a buffer is caught by the address sanitizer.
 template <class Core>
 std::string FeedInPieces(Core& core, std::string_view input,
                          const std::vector<std::size_t>& pieces) {
@@ -93,7 +111,9 @@ std::string FeedInPieces(Core& core, std::string_view input,
   for (std::size_t k : pieces) {
     std::size_t bound = core.FeedBound(k);
     std::unique_ptr<char[]> buf(new char[bound]);
-    std::size_t w = core.Feed(input.data() + pos, k, buf.get());
+    std::unique_ptr<char[]> piece(new char[k]);
+    if (k) std::memcpy(piece.get(), input.data() + pos, k);
+    std::size_t w = core.Feed(piece.get(), k, buf.get());
     FUZZ_CHECK(w <= bound);
     out.append(buf.get(), w);
     pos += k;

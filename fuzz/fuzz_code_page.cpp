@@ -20,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(DecodeUtf8(utf8, &chars));
   FUZZ_CHECK(utf8.size() <= 3 * text.size());
   FUZZ_CHECK(text.empty() == utf8.empty());
+  AnsiToUtf8Converter converter;
+  FUZZ_CHECK(FeedInPieces(converter, text, Pieces(text.size(), static_cast<std::uint8_t>(size))) ==
+             utf8);
   std::string ansi = Utf8ToAnsi(utf8);
   FUZZ_CHECK(ansi.size() == text.size());
   for (std::size_t i = 0; i < text.size(); ++i) FUZZ_CHECK(ansi[i] == text[i] || ansi[i] == '?');

@@ -1,6 +1,6 @@
 // MD5 and CRC-32 of any bytes: the digest added in any pieces equals the digest of the whole,
-// the state is cleared by DigestFinish, the hex form is 32 lower-case digits, and CRC-32
-// agrees with the bit-at-a-time definition.
+// the state is cleared by DigestFinish, the hex form is 32 lower-case digits, and CRC-32 (both
+// implementations, in any pieces) agrees with the bit-at-a-time definition.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -38,14 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   DigestState ctx;
   DigestStart(ctx);
-  std::size_t pos = 0;
-  for (std::size_t k : Pieces(text.size(), split)) {
-    // Each piece in its own heap block, so that reading past a piece is caught.
-    std::unique_ptr<char[]> piece(new char[k]);
-    std::memcpy(piece.get(), text.data() + pos, k);
-    DigestAdd(ctx, piece.get(), k);
-    pos += k;
-  }
+  ForEachPiece(text, Pieces(text.size(), split),
+               [&](const char* piece, std::size_t k) { DigestAdd(ctx, piece, k); });
   Digest parts;
   DigestFinish(ctx, parts);
   FUZZ_CHECK(parts == whole);
@@ -53,8 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memset(&zero, 0, sizeof zero);
   FUZZ_CHECK(std::memcmp(&ctx, &zero, sizeof ctx) == 0);
 
+  const std::uint32_t expect = BitwiseCrc32(text);
   std::uint32_t crc = 0x12345678u;
   Crc32OfText(text, crc);
-  FUZZ_CHECK(crc == BitwiseCrc32(text));
+  FUZZ_CHECK(crc == expect);
+  // Both implementations, continued over pieces at every alignment.
+  std::uint32_t update = 0, portable = 0, clmul = 0;
+  ForEachPiece(text, Pieces(text.size(), split ^ 0x80), [&](const char* piece, std::size_t k) {
+    update = Crc32Update(update, piece, k);
+    portable = Crc32UpdatePortable(portable, piece, k);
+    clmul = Crc32UpdateClmul(clmul, piece, k);
+  });
+  FUZZ_CHECK(update == expect && portable == expect && clmul == expect);
   return 0;
 }

@@ -54,6 +54,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Rc4Crypt(back, buf, buf, static_cast<std::int64_t>(inPlace.size()));
   FUZZ_CHECK(inPlace == text);
 
+  // One message in pieces continues one key stream.
+  Rc4Stream stream(keyed);
+  std::string pieces;
+  ForEachPiece(text, Pieces(text.size(), sel), [&](const char* piece, std::size_t k) {
+    std::unique_ptr<std::uint8_t[]> part(new std::uint8_t[k]);
+    stream.Crypt(reinterpret_cast<const std::uint8_t*>(piece), part.get(),
+                 static_cast<std::int64_t>(k));
+    pieces.append(reinterpret_cast<const char*>(part.get()), k);
+  });
+  FUZZ_CHECK(pieces == cipher && stream.State().S == state.S);
+  Rc4Stream fresh(keyBytes, keyLength);
+  FUZZ_CHECK(fresh.State().S == keyed.S);
+
   Rc4State idle = keyed;
   std::uint8_t canary = 0x5A;
   Rc4Crypt(idle, plain, &canary, 0);
