@@ -76,13 +76,18 @@ inline std::uint16_t PairValue(const std::uint8_t* pair) {
 
 // The key register, held in 32 bits of which only the low 16 count (all arithmetic is modulo
 // 65536 in effect). A byte is XORed with the register's high byte; the register then advances
-// to (R + c) * XorMultiplier + XorAddend with the scrambled byte c. The product R * multiplier
-// does not wait for c, which keeps the step's own dependency chain short.
+// to (R + c) * XorMultiplier + XorAddend with the scrambled byte c, computed as
+// (R * XorMultiplier + XorAddend) + c * XorMultiplier: the first product does not wait for c,
+// which leaves one multiply and one add on the dependency chain from one byte to the next.
 inline std::uint32_t XorMask(std::uint32_t r) {
   return (r >> 8) & 0xFF;
 }
 inline std::uint32_t XorAdvance(std::uint32_t r, std::uint32_t scrambled) {
-  return (r * XorMultiplier + XorAddend) + scrambled * XorMultiplier;
+  std::uint32_t ahead = r * XorMultiplier + XorAddend;
+#if defined(__GNUC__)
+  asm("" : "+r"(ahead));  // keeps the compiler from folding the two products back into one
+#endif
+  return ahead + scrambled * XorMultiplier;
 }
 
 inline const std::uint8_t* Bytes(std::string_view s) {
