@@ -32,6 +32,20 @@ const std::uint16_t* MimePairs() {
   return table.data();
 }
 
+// Two groups (six bytes) from an eight-byte read; only the first six bytes are used.
+inline char* EncodeTwoGroups(const std::uint16_t* pairs, const unsigned char* p, char* w) {
+  // Big-endian read; compilers turn this into one load and a byte swap.
+  std::uint64_t x = (std::uint64_t{p[0]} << 56) | (std::uint64_t{p[1]} << 48) |
+                    (std::uint64_t{p[2]} << 40) | (std::uint64_t{p[3]} << 32) |
+                    (std::uint64_t{p[4]} << 24) | (std::uint64_t{p[5]} << 16) |
+                    (std::uint64_t{p[6]} << 8) | std::uint64_t{p[7]};
+  std::memcpy(w, &pairs[(x >> 52) & 4095], 2);
+  std::memcpy(w + 2, &pairs[(x >> 40) & 4095], 2);
+  std::memcpy(w + 4, &pairs[(x >> 28) & 4095], 2);
+  std::memcpy(w + 6, &pairs[(x >> 16) & 4095], 2);
+  return w + 8;
+}
+
 inline char* EncodeGroup(const std::uint16_t* pairs, const unsigned char* p, char* w) {
   std::uint32_t x = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
   std::memcpy(w, &pairs[x >> 12], 2);
@@ -80,11 +94,9 @@ std::size_t Base64AlphabetEncoder::Feed(const char* in, std::size_t n, char* out
     nHeld_ = 0;
   }
   const std::uint16_t* pairs = pairs_;
-  while (end - p >= 12) {
-    w = EncodeGroup(pairs, p, w);
-    w = EncodeGroup(pairs, p + 3, w);
-    w = EncodeGroup(pairs, p + 6, w);
-    w = EncodeGroup(pairs, p + 9, w);
+  while (end - p >= 14) {
+    w = EncodeTwoGroups(pairs, p, w);
+    w = EncodeTwoGroups(pairs, p + 6, w);
     p += 12;
   }
   while (end - p >= 3) {
