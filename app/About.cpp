@@ -95,7 +95,6 @@ TfrmAbout::TfrmAbout(Dialogs& dialogs, UrlOpener& opener, QWidget* owner)
   Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label1->setFont(LabelFont({"Arial", "NanumGothic"}, 13));
   Label1->setCursor(Qt::PointingHandCursor);
-  Label1->setAttribute(Qt::WA_TranslucentBackground);
   Label1->installEventFilter(this);
 
   FormCreate();

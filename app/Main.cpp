@@ -245,10 +245,8 @@ std::string TForm1::ReadArea(Area area) const {
   const QPlainTextEdit* edit = AreaWidget(area);
   if (!edit) return {};
   // The raw text keeps every character as it is (the plain-text form would turn a no-break
-  // space into a blank); only the document's own line breaks are brought to one form.
-  QString text = edit->document()->toRawText();
-  text.replace(QChar::ParagraphSeparator, u'\n');
-  text.replace(QChar::LineSeparator, u'\n');
+  // space into a blank); its paragraph separators are line breaks to the code page layer.
+  const QString text = edit->document()->toRawText();
   return AreaToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
                                         static_cast<std::size_t>(text.size())));
 }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QUrl>
 #include <QWidget>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>

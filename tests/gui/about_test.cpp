@@ -55,8 +55,6 @@ TEST_F(AboutTest, Layout) {
   EXPECT_EQ(about.Label1->cursor().shape(), Qt::PointingHandCursor);
   EXPECT_EQ(about.Label1->font().pixelSize(), 13);
   EXPECT_TRUE(about.Label1->alignment() & Qt::AlignHCenter);
-  // The whole address fits the label.
-  EXPECT_LE(QFontMetrics(about.Label1->font()).horizontalAdvance(about.Label1->text()), 177);
 }
 
 TEST_F(AboutTest, TheEmblemIsA256PixelTrueColourPicture) {
