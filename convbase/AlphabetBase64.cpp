@@ -62,12 +62,12 @@ Base64AlphabetEncoder::Base64AlphabetEncoder(std::string_view alphabet, bool pad
     : pad_(pad), blockWidth_(blockWidth), padChar_(padChar) {
   CheckAlphabet(alphabet, kEncodeAssertLine);
   std::memcpy(alphabet_, alphabet.data(), 64);
-  if (alphabet == MimeAlphabet) {
-    pairs_ = MimePairs();
-  } else {
-    FillPairs(alphabet, ownPairs_.data());
-    pairs_ = ownPairs_.data();
-  }
+  ownTable_ = alphabet != MimeAlphabet;
+  if (ownTable_) FillPairs(alphabet, ownPairs_.data());
+}
+
+const std::uint16_t* Base64AlphabetEncoder::Pairs() const {
+  return ownTable_ ? ownPairs_.data() : MimePairs();
 }
 
 std::uint64_t Base64AlphabetEncoder::EncodedSize(std::uint64_t n, bool pad,
@@ -90,10 +90,10 @@ std::size_t Base64AlphabetEncoder::Feed(const char* in, std::size_t n, char* out
     while (nHeld_ < 2 && p < end) held_[nHeld_++] = *p++;
     if (p == end) return 0;
     unsigned char group[3] = {held_[0], held_[1], *p++};
-    w = EncodeGroup(pairs_, group, w);
+    w = EncodeGroup(Pairs(), group, w);
     nHeld_ = 0;
   }
-  const std::uint16_t* pairs = pairs_;
+  const std::uint16_t* pairs = Pairs();
   while (end - p >= 14) {
     w = EncodeTwoGroups(pairs, p, w);
     w = EncodeTwoGroups(pairs, p + 6, w);

@@ -36,8 +36,11 @@ class Base64AlphabetEncoder {
   std::size_t Finish(char* out);
 
  private:
+  const std::uint16_t* Pairs() const;
+
+  // Two output characters for each 12-bit value; the shared table serves the MIME alphabet.
   std::array<std::uint16_t, 4096> ownPairs_;
-  const std::uint16_t* pairs_;  // two output characters for each 12-bit value
+  bool ownTable_;
   char alphabet_[64];
   bool pad_;
   std::int32_t blockWidth_;

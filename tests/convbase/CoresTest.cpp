@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -213,6 +214,18 @@ TEST(Cores, ReusableAfterFinish) {
   n = dec.Feed("TQ==", 4, out);
   n += dec.Finish(out + n);
   EXPECT_EQ(std::string(out, n), "M");
+}
+
+TEST(Cores, CopiesAreIndependent) {
+  std::string expected = Base64EncodeWithAlphabet("Man Man", XxAlphabet, true, 4, '=');
+  auto original = std::make_unique<Base64AlphabetEncoder>(XxAlphabet, true, 4, '=');
+  char out[32];
+  std::size_t n = original->Feed("Man", 3, out);
+  Base64AlphabetEncoder copy = *original;
+  original.reset();
+  n += copy.Feed(" Man", 4, out + n);
+  n += copy.Finish(out + n);
+  EXPECT_EQ(std::string(out, n), expected);
 }
 
 TEST(Cores, BitStreamDecoderStaysStopped) {
