@@ -66,7 +66,7 @@ QFont WindowFont() {
 
 namespace {
 
-// The desktop's 3-D light shade: the face colour of a raised edge's inner highlight.
+// The desktop's light 3-D shade, the inner highlight of a raised edge.
 constexpr QRgb Colour3DLight = qRgb(0xE3, 0xE3, 0xE3);
 
 // Every button of the window: its field, and its click handler (none for btnDeReserved).
@@ -309,6 +309,9 @@ bool TForm1::event(QEvent* e) {
 void TForm1::FitFrame() {
   const QWindow* window = windowHandle();
   if (!window || !isWindow()) return;
+  // Once fitted to a real frame the window is the user's to move, resize or maximise.
+  if (fittedMargins_ && !fittedMargins_->isNull()) return;
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
   const QMargins margins = window->frameMargins();
   if (fittedMargins_ == margins) return;
   fittedMargins_ = margins;

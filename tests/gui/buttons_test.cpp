@@ -284,9 +284,8 @@ TEST_F(ButtonsTest, CloseButtonEndsWithoutAsking) {
   EXPECT_FALSE(form.isVisible());
   // With no window left open the event loop ends.
   EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
-  EXPECT_TRUE(QApplication::topLevelWindows().isEmpty() ||
-              std::none_of(QApplication::topLevelWindows().begin(),
-                           QApplication::topLevelWindows().end(),
+  const QWindowList windows = QApplication::topLevelWindows();
+  EXPECT_TRUE(std::none_of(windows.begin(), windows.end(),
                            [](const QWindow* w) { return w->isVisible(); }));
   EXPECT_TRUE(dialogs.boxes.empty());
 }
