@@ -112,15 +112,48 @@ void RunCommand(benchmark::State& state, const Button& button) {
   CountBytes(state, in.size());
 }
 
+std::string_view GroupName(Group group) {
+  switch (group) {
+    case Group::Encode:
+      return "encode/";
+    case Group::Decode:
+      return "decode/";
+    case Group::Window:
+      break;
+  }
+  return "window/";
+}
+
+// Commands that answer a small input with a message instead of a result (the buttons whose
+// conversions are not offered) are left out.
+bool WritesResult(const Button& button) {
+  CommandLayer layer;
+  const std::size_t probe = 3000;
+  const std::string in = button.group == Group::Encode ? EncodeInput(button.cliName, probe)
+                                                       : DecodeInput(layer, button, probe);
+  return layer.Run(button, in).kind == Outcome::Kind::Write;
+}
+
+void RunWindowCommand(benchmark::State& state, const Button& button) {
+  CommandLayer layer;
+  for (auto _ : state) benchmark::DoNotOptimize(layer.Run(button, {}));
+}
+
 }  // namespace
 
 // Called from main, once the button table of the command layer is surely initialised.
 void RegisterCommandBenchmarks() {
   for (const Button& button : Buttons()) {
     if (button.action != Action::Command || button.cliName.empty()) continue;
-    const std::string name = std::string("BM_Run/") +
-                             (button.group == Group::Encode ? "encode/" : "decode/") +
-                             std::string(button.cliName);
+    if (!WritesResult(button)) continue;
+    const std::string name =
+        std::string("BM_Run/") + std::string(GroupName(button.group)) + std::string(button.cliName);
+    if (button.reads == Area::None) {
+      benchmark::RegisterBenchmark(name.c_str(), [&button](benchmark::State& s) {
+        RunWindowCommand(s, button);
+      })->Unit(benchmark::kMicrosecond);
+      continue;
+    }
     auto* b = benchmark::RegisterBenchmark(
         name.c_str(), [&button](benchmark::State& s) { RunCommand(s, button); });
     const std::string_view cli = button.cliName;
