@@ -125,9 +125,7 @@ Outcome Message(std::string_view text) {
 std::string Crc32Line(std::string_view text) {
   std::uint32_t crc = 0;
   Crc32OfText(text, crc);
-  char digits[17];
-  std::snprintf(digits, sizeof digits, "%016llX", static_cast<unsigned long long>(crc));
-  return "CRC32 : " + std::string(digits, 16);
+  return Crc32ResultText(crc);
 }
 
 std::string Md5Hex(std::string_view text) {
@@ -171,6 +169,12 @@ Settings BuildSettings() {
   s.rc4Key = config::Rc4Key;
   s.xorKey = config::XorKey;
   return s;
+}
+
+std::string Crc32ResultText(std::uint32_t crc) {
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llX", static_cast<unsigned long long>(crc));
+  return "CRC32 : " + std::string(digits, 16);
 }
 
 std::string ErrorText(std::string_view message) {

@@ -117,6 +117,9 @@ class CommandLayer {
 // text in base 8, 16, 32 or 64, without any check; the result goes to the other group's area.
 Outcome RunCharCodes(Group group, std::uint8_t base, std::string_view text);
 
+// "CRC32 : " and the value in 16 upper-case hexadecimal digits.
+std::string Crc32ResultText(std::uint32_t crc);
+
 // The error box's text for an exception message: "." added when the last byte sorts after ".",
 // then converted from ANSI to UTF-8.
 std::string ErrorText(std::string_view message);

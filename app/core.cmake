@@ -2,7 +2,8 @@
 add_library(morvane_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CodePage.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CodePageIconv.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/CodePageIconv.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Streaming.cpp)
 target_include_directories(morvane_app PUBLIC
   ${CMAKE_CURRENT_LIST_DIR}
   ${CMAKE_BINARY_DIR}/generated)

@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Commands.h"
 #include "MorvaneConfig.h"
+#include "Streaming.h"
 
 namespace morvane {
 namespace {
@@ -94,6 +96,45 @@ bool ReadAll(int fd, std::string& text) {
   text.resize(length);
   return true;
 }
+
+struct InputError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+struct OutputError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A file descriptor as the source of a streamed command; a regular file can be read again.
+class FdSource final : public Source {
+ public:
+  explicit FdSource(int fd) : fd_(fd) {
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) start_ = ::lseek(fd, 0, SEEK_CUR);
+  }
+  std::size_t Read(char* buffer, std::size_t n) override {
+    for (;;) {
+      const ssize_t k = ::read(fd_, buffer, n);
+      if (k >= 0) return static_cast<std::size_t>(k);
+      if (errno != EINTR) throw InputError(std::strerror(errno));
+    }
+  }
+  bool Rewind() override { return start_ >= 0 && ::lseek(fd_, start_, SEEK_SET) == start_; }
+
+ private:
+  int fd_;
+  off_t start_ = -1;
+};
+
+class FdSink final : public Sink {
+ public:
+  explicit FdSink(int fd) : fd_(fd) {}
+  void Write(const char* data, std::size_t n) override {
+    if (!WriteAll(fd_, std::string_view(data, n))) throw OutputError(std::strerror(errno));
+  }
+
+ private:
+  int fd_;
+};
 
 bool ParseRc4Key(std::string_view v, std::array<std::uint8_t, 5>& key) {
   if (v.size() != 10) return false;
@@ -236,16 +277,17 @@ std::string Help() {
   return h;
 }
 
+int CannotWrite(const char* reason) {
+  Err("morvane-cli: cannot write standard output: " + std::string(reason) + "\n");
+  return ExitOutput;
+}
+
 int Emit(const Outcome& outcome) {
   switch (outcome.kind) {
     case Outcome::Kind::Nothing:
       return ExitWritten;
     case Outcome::Kind::Write:
-      if (!WriteAll(1, outcome.text)) {
-        Err("morvane-cli: cannot write standard output: " + std::string(std::strerror(errno)) +
-            "\n");
-        return ExitOutput;
-      }
+      if (!WriteAll(1, outcome.text)) return CannotWrite(std::strerror(errno));
       return ExitWritten;
     case Outcome::Kind::Message:
       Err(outcome.text + "\n");
@@ -338,21 +380,36 @@ int Main(int argc, char** argv) {
   if (operands.size() > fileAt + 1 || (group == Group::Window && operands.size() > fileAt))
     return UsageError("unexpected argument '" + std::string(operands.back()) + "'");
 
-  // The input: the whole of FILE or of standard input, as bytes.
+  // The input: the bytes of FILE or of standard input.
   const bool readsText = !button || button->reads != Area::None;
-  std::string text;
+  std::string path;
+  int fd = 0;
   if (operands.size() > fileAt && operands[fileAt] != "-") {
-    const std::string path(operands[fileAt]);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    path = std::string(operands[fileAt]);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return UsageError("cannot read '" + path + "': " + std::strerror(errno));
-    const bool ok = !readsText || ReadAll(fd, text);
-    const int error = errno;
-    ::close(fd);
-    if (!ok) return UsageError("cannot read '" + path + "': " + std::strerror(error));
-  } else if (readsText && !ReadAll(0, text)) {
-    return UsageError(std::string("cannot read standard input: ") + std::strerror(errno));
+  }
+  auto cannotRead = [&](const char* reason) {
+    return UsageError(
+        (path.empty() ? std::string("cannot read standard input") : "cannot read '" + path + "'") +
+        ": " + reason);
+  };
+
+  if (button && readsText && IsStreamed(*button)) {
+    FdSource source(fd);
+    FdSink sink(1);
+    try {
+      return Emit(RunStreamed(*button, settings, source, sink));
+    } catch (const InputError& e) {
+      return cannotRead(e.what());
+    } catch (const OutputError& e) {
+      return CannotWrite(e.what());
+    }
   }
 
+  std::string text;
+  if (readsText && !ReadAll(fd, text)) return cannotRead(std::strerror(errno));
+  if (fd != 0) ::close(fd);
   if (!button) return Emit(RunCharCodes(group, *base, text));
   CommandLayer layer(settings);
   return Emit(layer.Run(*button, text));
