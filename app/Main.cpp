@@ -6,7 +6,8 @@
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QPalette>
-#include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QWindow>
 #include <algorithm>
 #include <exception>
@@ -149,10 +150,22 @@ QPlainTextEdit* MakeArea(QWidget* parent, const char* name) {
   return area;
 }
 
+QStyle* ClassicStyle() {
+  static QStyle* const style = [] {
+    QStyle* made = QStyleFactory::create(QStringLiteral("Windows"));
+    if (made) made->setParent(QCoreApplication::instance());
+    return made;
+  }();
+  return style;
+}
+
 QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* caption, int top) {
   auto* group = new QGroupBox(QString::fromUtf8(caption), parent);
   group->setObjectName(QString::fromLatin1(name));
   group->setGeometry(16, top, 689, 225);
+  // The classic style sets the caption into the frame's top line; the box's children keep
+  // the application's style.
+  if (QStyle* classic = ClassicStyle()) group->setStyle(classic);
   return group;
 }
 
