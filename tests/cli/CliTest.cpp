@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -17,6 +18,7 @@
 
 #include "Commands.h"
 #include "MorvaneConfig.h"
+#include "Streaming.h"
 
 extern char** environ;
 
@@ -44,6 +46,8 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 class Cli : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The tool may stop reading a pipe early (a check that fails); the writer then sees EPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     dir_ = ::testing::TempDir() + "morvane-cli-" + std::to_string(::getpid()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     ::mkdir(dir_.c_str(), 0700);
@@ -272,6 +276,56 @@ TEST_F(Cli, LargeInputsFromFilesAndPipes) {
   EXPECT_EQ(Run({"decode", "mime"}, coded.out, true).out, data);
   const Result rc4 = Run({"encode", "rc4"}, data);
   EXPECT_EQ(Run({"decode", "rc4"}, rc4.out, true).out, data);
+}
+
+// The streamed commands against the whole-text command, on inputs larger than the tool's
+// piece size, read from a file (checked, then read again) and from a pipe.
+TEST_F(Cli, StreamedCommandsGiveTheWholeTextOutcome) {
+  std::mt19937 rng(11);
+  std::string bytes(600 * 1024 + 5, '\0');
+  for (char& c : bytes) c = static_cast<char>(rng());
+  std::string korean;
+  while (korean.size() < bytes.size())
+    korean += rng() % 8 ? "\xC7\xD1"s : std::string(1, static_cast<char>(rng()));
+  CommandLayer layer;
+  auto encoded = [&](const char* button) { return layer.Run(*FindButton(button), bytes).text; };
+  std::vector<std::string> coded = {encoded("btnEnMIMEB64"), encoded("btnEnRC4"),
+                                    encoded("btnEnXORKeyHex"), encoded("btnEnBase64"),
+                                    encoded("btnEnURL")};
+  const std::size_t count = coded.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    coded.push_back(coded[i] + "\n");  // fails at the very end
+    std::string middle = coded[i];
+    middle[middle.size() * 2 / 3] = '-';  // fails beyond the first pieces
+    coded.push_back(middle);
+  }
+  const std::string file = Path("input");
+  for (const Button& b : Buttons()) {
+    if (!IsStreamed(b)) continue;
+    std::vector<std::string> inputs = {bytes, korean};
+    if (b.group == Group::Decode) inputs.insert(inputs.end(), coded.begin(), coded.end());
+    for (const std::string& input : inputs) {
+      const Outcome whole = layer.Run(b, input);
+      const int status = whole.kind == Outcome::Kind::Message ? 1
+                         : whole.kind == Outcome::Kind::Error ? 2
+                                                              : 0;
+      const bool written = whole.kind == Outcome::Kind::Write;
+      const std::string out = written ? whole.text : "";
+      const std::string err = written || whole.text.empty() ? "" : whole.text + "\n";
+      const std::string group = b.group == Group::Encode ? "encode" : "decode";
+      const std::string cli(b.cliName);
+      WriteFile(file, input);
+      SCOPED_TRACE(group + " " + cli + " on " + input.substr(0, 16) + "...");
+      const Result fromFile = Run({group, cli, file});
+      EXPECT_EQ(fromFile.status, status);
+      EXPECT_TRUE(fromFile.out == out) << fromFile.out.size() << " bytes, not " << out.size();
+      EXPECT_EQ(fromFile.err, err);
+      const Result fromPipe = Run({group, cli}, input, true);
+      EXPECT_EQ(fromPipe.status, status);
+      EXPECT_TRUE(fromPipe.out == out) << fromPipe.out.size() << " bytes, not " << out.size();
+      EXPECT_EQ(fromPipe.err, err);
+    }
+  }
 }
 
 TEST_F(Cli, HelpListsEveryCommandOnALineOfItsOwn) {
