@@ -154,50 +154,83 @@ std::string AnsiToUtf8(std::string_view ansi) {
   return out;
 }
 
-std::string Utf8ToAnsi(std::string_view utf8) {
+std::size_t Utf8ToAnsiConverter::Feed(const char* in, std::size_t n, char* out) {
+  if (malformed_) return 0;
   const Tables& t = CodePage();
-  std::string out;
-  out.reserve(utf8.size());
-  const std::size_t n = utf8.size();
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf8[k]); };
-  for (std::size_t i = 0; i < n;) {
-    const unsigned char b = byte(i);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
+  const auto* p = reinterpret_cast<const unsigned char*>(in);
+  const unsigned char* end = p + n;
+  char* w = out;
+  while (p != end) {
+    const unsigned char c = *p++;
+    if (need_ == 0) {
+      if (c < 0x80) {
+        *w++ = static_cast<char>(c);
+        continue;
+      }
+      low_ = 0x80;
+      high_ = 0xBF;
+      if (c >= 0xC2 && c <= 0xDF) {
+        need_ = 1;
+        cp_ = c & 0x1F;
+      } else if (c >= 0xE0 && c <= 0xEF) {
+        need_ = 2;
+        cp_ = c & 0x0F;
+        if (c == 0xE0) low_ = 0xA0;   // overlong
+        if (c == 0xED) high_ = 0x9F;  // surrogates
+      } else if (c >= 0xF0 && c <= 0xF4) {
+        need_ = 3;
+        cp_ = c & 0x07;
+        if (c == 0xF0) low_ = 0x90;   // overlong
+        if (c == 0xF4) high_ = 0x8F;  // above U+10FFFF
+      } else {
+        malformed_ = true;  // stray continuation, overlong lead or invalid byte
+        return static_cast<std::size_t>(w - out);
+      }
       continue;
     }
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-    std::uint32_t cp;
-    if (b >= 0xC2 && b <= 0xDF) {
-      length = 2;
-      cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      length = 3;
-      cp = b & 0x0F;
-      if (b == 0xE0) low = 0xA0;   // overlong
-      if (b == 0xED) high = 0x9F;  // surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      length = 4;
-      cp = b & 0x07;
-      if (b == 0xF0) low = 0x90;   // overlong
-      if (b == 0xF4) high = 0x8F;  // above U+10FFFF
+    if (c < low_ || c > high_) {
+      malformed_ = true;
+      return static_cast<std::size_t>(w - out);
+    }
+    low_ = 0x80;
+    high_ = 0xBF;
+    cp_ = cp_ << 6 | (c & 0x3F);
+    if (--need_ != 0) continue;
+    if (cp_ > 0xFFFF) {
+      *w++ = '?';  // the code page has no character outside the BMP
+      continue;
+    }
+    const std::uint16_t a = t.ansi[cp_];
+    if (a == NoAnsi) {
+      *w++ = '?';
+    } else if (a < 0x100) {
+      *w++ = static_cast<char>(a);
     } else {
-      return {};  // stray continuation, overlong lead or invalid byte
+      *w++ = static_cast<char>(a >> 8);
+      *w++ = static_cast<char>(a & 0xFF);
     }
-    if (n - i < length) return {};
-    for (std::size_t k = 1; k < length; ++k) {
-      const unsigned char c = byte(i + k);
-      if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return {};
-      cp = cp << 6 | (c & 0x3F);
-    }
-    if (cp > 0xFFFF)
-      out += '?';  // the code page has no character outside the BMP
-    else
-      AppendAnsi(t, out, cp);
-    i += length;
   }
+  return static_cast<std::size_t>(w - out);
+}
+
+std::size_t Utf8ToAnsiConverter::Finish(char*) {
+  if (need_ != 0) malformed_ = true;  // cut off at the end
+  need_ = 0;
+  return 0;
+}
+
+std::string Utf8ToAnsi(std::string_view utf8) {
+  Utf8ToAnsiConverter converter;
+  std::string out;
+  out.reserve(utf8.size());
+  constexpr std::size_t Piece = 16 * 1024;
+  char buffer[Utf8ToAnsiConverter::FeedBound(Piece)];
+  for (std::size_t at = 0; at < utf8.size() && !converter.Malformed(); at += Piece) {
+    const std::size_t n = std::min(Piece, utf8.size() - at);
+    out.append(buffer, converter.Feed(utf8.data() + at, n, buffer));
+  }
+  converter.Finish(buffer);
+  if (converter.Malformed()) return {};
   return out;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,24 @@ class AnsiToUtf8Converter {
 // Well-formed UTF-8 to ANSI; a character the code page lacks becomes "?". Any malformed input
 // gives the empty text.
 std::string Utf8ToAnsi(std::string_view utf8);
+
+// Utf8ToAnsi in pieces: a character may be cut by the end of a piece. Once the input shows
+// itself malformed (here or at Finish), Malformed() is true and the whole result is the empty
+// text; what the pieces wrote before is then to be dropped.
+class Utf8ToAnsiConverter {
+ public:
+  static constexpr std::size_t FeedBound(std::size_t n) { return n + 2; }
+  static constexpr std::size_t FinishBound() { return 0; }
+  std::size_t Feed(const char* in, std::size_t n, char* out);
+  std::size_t Finish(char* out);
+  bool Malformed() const { return malformed_; }
+
+ private:
+  bool malformed_ = false;
+  unsigned need_ = 0;  // continuation bytes still to come
+  std::uint32_t cp_ = 0;
+  unsigned char low_ = 0x80, high_ = 0xBF;  // range of the next continuation byte
+};
 
 // The text areas' form: UTF-16 that keeps every byte up to the first zero byte.
 // A byte that begins no valid character shows as AreaPlaceholderBase + byte and reads back as

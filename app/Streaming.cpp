@@ -249,6 +249,8 @@ std::unique_ptr<Stage> MakeStage(Op op, const Settings& s) {
       return Make<CoreStage<UrlDecoder>>();
     case Op::Utf8Encode:
       return Then(Make<CoreStage<AnsiToUtf8Converter>>(), Make<CoreStage<UrlEncoder>>());
+    case Op::Utf8Decode:
+      return Then(Make<CoreStage<UrlDecoder>>(), Make<CoreStage<Utf8ToAnsiConverter>>());
     case Op::Rc4Encode:
       return Then(Make<Rc4Stage>(s), Make<Bits>());
     case Op::Rc4Decode:
@@ -280,6 +282,8 @@ class Check {
  public:
   virtual ~Check() = default;
   virtual std::optional<Outcome> Feed(const char* in, std::size_t n) = 0;
+  // After the last piece.
+  virtual std::optional<Outcome> Finish() { return std::nullopt; }
 };
 
 // IsValidCode judges every character on its own, so the pieces may be judged one by one.
@@ -326,12 +330,43 @@ class HexCheck final : public Check {
   std::vector<char> scratch_;
 };
 
+// Utf8ToAnsi gives the empty text for malformed UTF-8 (after UrlDecode).
+class Utf8Check final : public Check {
+ public:
+  explicit Utf8Check(const Button& b) : button_(b) {}
+  std::optional<Outcome> Feed(const char* in, std::size_t n) override {
+    if (urls_.size() < UrlDecoder::FeedBound(n)) urls_.resize(UrlDecoder::FeedBound(n));
+    const std::size_t m = url_.Feed(in, n, urls_.data());
+    if (ansi_.size() < Utf8ToAnsiConverter::FeedBound(m))
+      ansi_.resize(Utf8ToAnsiConverter::FeedBound(m));
+    utf8_.Feed(urls_.data(), m, ansi_.data());
+    return Verdict();
+  }
+  std::optional<Outcome> Finish() override {
+    url_.Finish(nullptr);  // writes nothing
+    utf8_.Finish(nullptr);
+    return Verdict();
+  }
+
+ private:
+  std::optional<Outcome> Verdict() const {
+    if (!utf8_.Malformed()) return std::nullopt;
+    return Outcome{Outcome::Kind::Write, button_.writes, {}};
+  }
+  const Button& button_;
+  UrlDecoder url_;
+  Utf8ToAnsiConverter utf8_;
+  std::vector<char> urls_, ansi_;
+};
+
 std::unique_ptr<Check> MakeCheck(const Button& b) {
   switch (b.op) {
     case Op::DecodeCharCodes64:
       return std::make_unique<CodeCheck>(b);
     case Op::Rc4Decode:
       return std::make_unique<AlphabetCheck>(b);
+    case Op::Utf8Decode:
+      return std::make_unique<Utf8Check>(b);
     case Op::XorDecodeHex:
     case Op::NotDecodeHex:
       return std::make_unique<HexCheck>();
@@ -377,6 +412,9 @@ std::optional<Outcome> Convert(Stage& stage, Check* check, Source& source, std::
     n = ReadPiece(source, piece);
     if (n == 0) break;
   }
+  if (check) {
+    if (std::optional<Outcome> failed = check->Finish()) return failed;
+  }
   reserve(stage.FinishBound());
   const std::size_t m = stage.Finish(out.data());
   if (m) sink.Write(out.data(), m);
@@ -396,6 +434,7 @@ bool IsStreamed(const Button& button) {
     case Op::UrlEncode:
     case Op::UrlDecode:
     case Op::Utf8Encode:
+    case Op::Utf8Decode:
     case Op::Rc4Encode:
     case Op::Rc4Decode:
     case Op::XorEncodeHex:
@@ -433,6 +472,7 @@ Outcome RunStreamed(const Button& button, const Settings& settings, Source& sour
         if (std::optional<Outcome> failed = check->Feed(piece.data(), n)) return *failed;
         if (n < piece.size()) break;
       }
+      if (std::optional<Outcome> failed = check->Finish()) return *failed;
       if (!source.Rewind()) throw std::runtime_error("the input cannot be read a second time");
       n = ReadPiece(source, piece);
       Convert(*stage, nullptr, source, piece, n, sink);

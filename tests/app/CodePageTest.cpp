@@ -106,6 +106,28 @@ TEST(CodePage, PiecesGiveTheWholeTextsConversion) {
   }
 }
 
+TEST(CodePage, Utf8InPiecesGivesTheWholeTextsConversion) {
+  std::mt19937 rng(8);
+  const std::string pieces[] = {
+      "a",    "\xC3\xA9",     "\xED\x95\x9C", "\xF0\x9F\x98\x80", "\xE2\x82\xAC",
+      "\x80", "\xED\xA0\x80", "\xC0\xAF",     "\xF4\x90\x80\x80", "\xE0"};
+  for (int n = 0; n < 3000; ++n) {
+    std::string utf8;
+    const int count = static_cast<int>(rng() % 12);
+    for (int i = 0; i < count; ++i) utf8 += pieces[rng() % (n % 2 ? 10 : 5)];
+    const std::string whole = Utf8ToAnsi(utf8);
+    const std::size_t cut = rng() % (utf8.size() + 1);
+    Utf8ToAnsiConverter converter;
+    std::string out(utf8.size() + 8, '\0');
+    std::size_t k = converter.Feed(utf8.data(), cut, out.data());
+    k += converter.Feed(utf8.data() + cut, utf8.size() - cut, out.data() + k);
+    k += converter.Finish(out.data() + k);
+    ASSERT_EQ(converter.Malformed() ? std::string() : out.substr(0, k), whole)
+        << ::testing::PrintToString(utf8) << " cut at " << cut;
+    ASSERT_EQ(converter.Malformed(), whole.empty() && !utf8.empty());
+  }
+}
+
 // ---- The text areas' form --------------------------------------------------------------------
 
 std::string Normalized(const std::string& ansi) {

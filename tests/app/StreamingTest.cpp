@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CodePage.h"
 #include "Commands.h"
 #include "ConvBaseX.h"
 #include "Streaming.h"
@@ -103,6 +104,11 @@ std::vector<std::string> Inputs() {
     in.push_back(s.substr(0, 700) + "-" + s.substr(700));  // fails in the middle
     in.push_back(s.substr(0, 3) + "\x80" + s.substr(3));   // fails early
   }
+  const std::string utf8 = UrlEncode(AnsiToUtf8(korean));
+  in.push_back(utf8);
+  in.push_back(utf8 + "%ED%95");  // cut off at the very end
+  in.push_back(utf8.substr(0, 900) + "%C0%AF" + utf8.substr(900));
+  in.push_back(AnsiToUtf8(korean));
   in.push_back(mime + "===");
   in.push_back(mime.substr(0, 600) + "====" + mime.substr(600) + "==");
   in.push_back(std::string(900, '='));
@@ -146,9 +152,9 @@ TEST(Streaming, TheStreamedCommands) {
       streamed.push_back(std::string(b.group == Group::Encode ? "en " : "de ") +
                          std::string(b.cliName));
   const std::vector<std::string> expected = {
-      "en base64",  "en crc32",   "en url",     "en rc4",     "en md5",    "en utf8",
-      "en not-hex", "en xor-b64", "en mime",    "en xor-hex", "de base64", "de xor-hex",
-      "de url",     "de rc4",     "de xor-b64", "de xx",      "de mime",   "de not-hex"};
+      "en base64",  "en crc32", "en url",     "en rc4",    "en md5",     "en utf8", "en not-hex",
+      "en xor-b64", "en mime",  "en xor-hex", "de base64", "de xor-hex", "de url",  "de rc4",
+      "de xor-b64", "de utf8",  "de xx",      "de mime",   "de not-hex"};
   EXPECT_EQ(streamed, expected);
 }
 

@@ -299,6 +299,9 @@ TEST_F(Cli, StreamedCommandsGiveTheWholeTextOutcome) {
     middle[middle.size() * 2 / 3] = '-';  // fails beyond the first pieces
     coded.push_back(middle);
   }
+  const std::string utf8 = layer.Run(*FindButton("btnEnUTF8"), korean).text;
+  coded.push_back(utf8);
+  coded.push_back(utf8 + "%E2%82");  // malformed at the very end
   const std::string file = Path("input");
   for (const Button& b : Buttons()) {
     if (!IsStreamed(b)) continue;
