@@ -56,8 +56,11 @@ class Cli : public ::testing::Test {
 
   // Runs the tool with input on standard input, given as a file or, with pipe set, through a
   // pipe; standard output and error go to files that are read back afterwards.
-  Result Run(std::vector<std::string> args, const std::string& input = "", bool pipe = false) {
-    const std::string in = Path("stdin"), out = Path("stdout"), err = Path("stderr");
+  // With output named, standard output goes there and is not read back.
+  Result Run(std::vector<std::string> args, const std::string& input = "", bool pipe = false,
+             const std::string& output = "") {
+    const std::string in = Path("stdin"), err = Path("stderr");
+    const std::string out = output.empty() ? Path("stdout") : output;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     int fds[2] = {-1, -1};
@@ -98,7 +101,7 @@ class Cli : public ::testing::Test {
     int status = 0;
     ::waitpid(pid, &status, 0);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = ReadFile(out);
+    if (output.empty()) r.out = ReadFile(out);
     r.err = ReadFile(err);
     return r;
   }
@@ -349,6 +352,14 @@ TEST_F(Cli, HelpListsEveryCommandOnALineOfItsOwn) {
   EXPECT_TRUE(listed("encode codes"));
   EXPECT_TRUE(listed("decode codes"));
   EXPECT_EQ(Run({"encode", "bogus", "--help"}).out, r.out);
+}
+
+TEST_F(Cli, AFailedWriteIsNoSuccess) {
+  for (const char* command : {"mime", "uu"}) {  // streamed, and written whole
+    const Result r = Run({"encode", command}, "abc", false, "/dev/full");
+    EXPECT_EQ(r.status, 74);
+    EXPECT_EQ(r.err, "morvane-cli: cannot write standard output: No space left on device\n");
+  }
 }
 
 TEST_F(Cli, Version) {
