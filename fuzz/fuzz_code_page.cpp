@@ -31,6 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ascii) FUZZ_CHECK(utf8 == text);
 
   std::string converted = Utf8ToAnsi(text);
+  Utf8ToAnsiConverter pieces;
+  std::string piecewise =
+      FeedInPieces(pieces, text, Pieces(text.size(), static_cast<std::uint8_t>(size >> 3)));
+  FUZZ_CHECK(pieces.Malformed() == !DecodeUtf8(text, &chars));
+  if (!pieces.Malformed()) FUZZ_CHECK(piecewise == converted);
   if (!DecodeUtf8(text, &chars)) {
     FUZZ_CHECK(converted.empty());
   } else {
