@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -419,5 +420,14 @@ int Main(int argc, char** argv) {
 }  // namespace morvane
 
 int main(int argc, char** argv) {
-  return morvane::Main(argc, argv);
+  try {
+    return morvane::Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    morvane::Err("morvane-cli: out of memory\n");
+    return 70;
+  } catch (const std::exception& e) {
+    // Running out of memory, or a C library without the code page: report it, do not abort.
+    morvane::Err(std::string("morvane-cli: ") + e.what() + "\n");
+    return 70;
+  }
 }
