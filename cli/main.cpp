@@ -256,7 +256,7 @@ std::string Help() {
        "  --help          this text\n"
        "  --version       the version\n"
        "\nExit status: 0 result written, 1 message (on standard error), 2 error (on standard\n"
-       "error), 64 usage error, 74 the result could not be written.\n"
+       "error), 64 usage error, 70 out of memory, 74 the result could not be written.\n"
        "\nCommands:\n";
   auto line = [&](std::string_view group, std::string_view name, std::string_view what) {
     std::string left = std::string(group) + " " + std::string(name);
