@@ -241,18 +241,32 @@ std::size_t Base64AlphabetDecoder::Feed(const char* in, std::size_t n, char* out
     return 0;
   }
   char* w = out;
-  if (held_ > 0) {
-    if (uniform_) {
-      w = DecodeRepeated(uniformValue_, held_, w);
-    } else {
-      w = DecodeRun(reinterpret_cast<const unsigned char*>(heldBytes_.data()), held_, w);
-      heldBytes_.clear();
-    }
-    held_ = 0;
-  }
+  if (held_ > 0) w += ReleaseHeld(held_, w);
   w = DecodeRun(p, n - trailing, w);
   held_ = trailing;
   if (!uniform_) heldBytes_.assign(in + n - trailing, trailing);
+  return static_cast<std::size_t>(w - out);
+}
+
+bool Base64AlphabetDecoder::EndsHeldRun(const char* in, std::size_t n) const {
+  const auto* p = reinterpret_cast<const unsigned char*>(in);
+  // From the end: a piece usually ends in data.
+  for (std::size_t i = n; i > 0; --i)
+    if (!ignore_.Contains(p[i - 1])) return true;
+  return false;
+}
+
+std::size_t Base64AlphabetDecoder::ReleaseHeld(std::size_t maxChars, char* out) {
+  const std::size_t k = maxChars < held_ ? maxChars : held_;
+  char* w;
+  if (uniform_) {
+    w = DecodeRepeated(uniformValue_, k, out);
+  } else {
+    const auto* run = reinterpret_cast<const unsigned char*>(heldBytes_.data());
+    w = DecodeRun(run + (heldBytes_.size() - held_), k, out);
+  }
+  held_ -= k;
+  if (held_ == 0) heldBytes_.clear();
   return static_cast<std::size_t>(w - out);
 }
 

@@ -57,6 +57,10 @@ class Base64AlphabetEncoder {
 // non-member follows. When all members of the ignore set decode to the same value (MIME:
 // "=", XX: empty set) the run is held as a count; otherwise its bytes are kept in a string.
 // Raises EAssertionFailed (line 640) when the alphabet is not 64 bytes long.
+//
+// Feed decodes the whole held run at once, so FeedBound grows with it. A caller that must keep
+// its buffers small asks EndsHeldRun of the next piece and, when it is true, takes the run out
+// with ReleaseHeld in bounded steps before it feeds that piece.
 class Base64AlphabetDecoder {
  public:
   Base64AlphabetDecoder(std::string_view alphabet, const ByteSet& ignore);
@@ -65,6 +69,17 @@ class Base64AlphabetDecoder {
   std::size_t Feed(const char* in, std::size_t n, char* out);
   static constexpr std::size_t FinishBound() { return 1; }
   std::size_t Finish(char* out);
+
+  // Length of the run held back so far.
+  std::size_t Held() const { return held_; }
+  // True when the piece holds a byte outside the ignore set: fed next, it ends the held run,
+  // which is then not trailing and is decoded as data.
+  bool EndsHeldRun(const char* in, std::size_t n) const;
+  // Decodes the first min(maxChars, Held()) bytes of the held run as data, as the next Feed
+  // would. Only for a run known not to be trailing (EndsHeldRun of the next piece). out must
+  // hold ReleaseBound(maxChars) bytes; returns the number written.
+  static constexpr std::size_t ReleaseBound(std::size_t maxChars) { return (3 * maxChars) / 4 + 3; }
+  std::size_t ReleaseHeld(std::size_t maxChars, char* out);
 
  private:
   char* DecodeRun(const unsigned char* p, std::size_t n, char* out);
@@ -77,7 +92,7 @@ class Base64AlphabetDecoder {
   bool uniform_ = true;  // every member of the ignore set has the same value
   std::uint32_t uniformValue_ = 0;
   std::size_t held_ = 0;   // length of the held-back run
-  std::string heldBytes_;  // its bytes, when not uniform
+  std::string heldBytes_;  // when not uniform: its bytes are the last held_ of this string
   std::uint32_t acc_ = 0;  // bits of the group being read, phase_ values of 6 bits
   unsigned phase_ = 0;
 };

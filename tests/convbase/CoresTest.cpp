@@ -47,6 +47,39 @@ std::string RunPieces(Core& core, const std::string& in, const std::vector<std::
   return out;
 }
 
+// As RunPieces, but a held run that the next piece ends goes out through ReleaseHeld in steps
+// of at most step bytes, so that every Feed is sized as if nothing were held.
+std::string RunReleasing(Base64AlphabetDecoder& core, const std::string& in,
+                         const std::vector<std::size_t>& cuts, std::size_t step) {
+  std::string out;
+  std::size_t pos = 0;
+  auto write = [&](std::size_t bound, auto&& op) {
+    std::string buf(bound + kGuard, kSentinel);
+    const std::size_t n = op(buf.data());
+    EXPECT_LE(n, bound);
+    EXPECT_EQ(buf.substr(bound), std::string(kGuard, kSentinel)) << "wrote past its bound";
+    out.append(buf, 0, n);
+  };
+  for (std::size_t k = 0; k <= cuts.size(); ++k) {
+    const std::size_t end = k < cuts.size() ? cuts[k] : in.size();
+    const char* piece = in.data() + pos;
+    const std::size_t len = end - pos;
+    if (core.EndsHeldRun(piece, len)) {
+      while (core.Held() > 0)
+        write(Base64AlphabetDecoder::ReleaseBound(step),
+              [&](char* buf) { return core.ReleaseHeld(step, buf); });
+    }
+    const std::size_t unheld = (3 * len) / 4 + 3;
+    if (core.Held() == 0) {
+      EXPECT_EQ(core.FeedBound(len), unheld);
+    }
+    write(core.FeedBound(len), [&](char* buf) { return core.Feed(piece, len, buf); });
+    pos = end;
+  }
+  write(Base64AlphabetDecoder::FinishBound(), [&](char* buf) { return core.Finish(buf); });
+  return out;
+}
+
 std::string RandomFrom(std::mt19937& rng, std::string_view chars, std::size_t maxLen) {
   std::string s(rng() % (maxLen + 1), '\0');
   for (auto& c : s) c = chars[rng() % chars.size()];
@@ -70,6 +103,14 @@ ByteSet MixedIgnore() {  // members of different decode values
   s.Add('.');
   s.Add('Q');
   s.Add('z');
+  return s;
+}
+
+// Data, a long run of ignore-set bytes, data, and now and then a long trailing run.
+std::string WithLongRuns(std::mt19937& rng, std::string_view data, std::string_view run) {
+  std::string s =
+      RandomFrom(rng, data, 20) + RandomFrom(rng, run, 3000) + RandomFrom(rng, data, 20);
+  if (rng() % 2) s += RandomFrom(rng, run, 3000);
   return s;
 }
 
@@ -123,6 +164,36 @@ const Codec kCodecs[] = {
        return Base64DecodeWithAlphabet(in, MimeAlphabet, MixedIgnore());
      },
      [](std::mt19937& rng) { return RandomFrom(rng, "TWFu..QQzz=", 40); }},
+    {"MimeDecodeLongRuns",
+     [](const std::string& in, const std::vector<std::size_t>& cuts) {
+       Base64AlphabetDecoder core(MimeAlphabet, MimeIgnore());
+       return RunPieces(core, in, cuts);
+     },
+     [](const std::string& in) { return MimeDecode(in); },
+     [](std::mt19937& rng) { return WithLongRuns(rng, kMimeChars, "="); }},
+    {"MimeDecodeLongRunsReleased",
+     [](const std::string& in, const std::vector<std::size_t>& cuts) {
+       Base64AlphabetDecoder core(MimeAlphabet, MimeIgnore());
+       return RunReleasing(core, in, cuts, 1 + in.size() % 37);
+     },
+     [](const std::string& in) { return MimeDecode(in); },
+     [](std::mt19937& rng) { return WithLongRuns(rng, kMimeChars, "="); }},
+    {"DecodeMixedIgnoreSetLongRunsReleased",
+     [](const std::string& in, const std::vector<std::size_t>& cuts) {
+       Base64AlphabetDecoder core(MimeAlphabet, MixedIgnore());
+       return RunReleasing(core, in, cuts, 1 + in.size() % 37);
+     },
+     [](const std::string& in) {
+       return Base64DecodeWithAlphabet(in, MimeAlphabet, MixedIgnore());
+     },
+     [](std::mt19937& rng) { return WithLongRuns(rng, "TWFu..QQzz=", ".Qz"); }},
+    {"XXDecodeReleased",  // an empty ignore set: nothing is ever held
+     [](const std::string& in, const std::vector<std::size_t>& cuts) {
+       Base64AlphabetDecoder core(XxAlphabet, ByteSet{});
+       return RunReleasing(core, in, cuts, 5);
+     },
+     [](const std::string& in) { return XXDecode(in); },
+     [](std::mt19937& rng) { return RandomBytes(rng, 40); }},
     {"XXDecode",
      [](const std::string& in, const std::vector<std::size_t>& cuts) {
        Base64AlphabetDecoder core(XxAlphabet, ByteSet{});
