@@ -24,7 +24,19 @@ class Stage {
   virtual std::size_t FinishBound() const { return 0; }
   virtual std::size_t Feed(const char* in, std::size_t n, char* out) = 0;
   virtual std::size_t Finish(char*) { return 0; }
+  // True when the piece in, n (fed next) shows that input held back from earlier pieces must
+  // now be written. Release then writes it in steps of at most kReleaseBound bytes, setting more
+  // to false with the last step; Feed of the piece then needs no more than FeedBound(n).
+  virtual bool Releases(const char*, std::size_t) const { return false; }
+  virtual std::size_t Release(char*, bool& more) {
+    more = false;
+    return 0;
+  }
 };
+
+// Output of one Release step.
+constexpr std::size_t kReleaseChars = 256 * 1024;
+constexpr std::size_t kReleaseBound = Base64AlphabetDecoder::ReleaseBound(kReleaseChars);
 
 // A codec core of ConvBaseCores.h or CodePage.h as a stage.
 template <class Core>
@@ -41,6 +53,30 @@ class CoreStage final : public Stage {
 
  private:
   Core core_;
+};
+
+// The alphabet Base64 decoder holds back a run of ignore-set bytes that may turn out to be
+// trailing; once a piece shows that it is not, the run goes out in bounded steps.
+class Base64DecodeStage final : public Stage {
+ public:
+  Base64DecodeStage(std::string_view alphabet, const ByteSet& ignore) : core_(alphabet, ignore) {}
+  std::size_t FeedBound(std::size_t n) const override { return core_.FeedBound(n); }
+  std::size_t FinishBound() const override { return core_.FinishBound(); }
+  std::size_t Feed(const char* in, std::size_t n, char* out) override {
+    return core_.Feed(in, n, out);
+  }
+  std::size_t Finish(char* out) override { return core_.Finish(out); }
+  bool Releases(const char* in, std::size_t n) const override {
+    return core_.Held() > 0 && core_.EndsHeldRun(in, n);
+  }
+  std::size_t Release(char* out, bool& more) override {
+    const std::size_t m = core_.ReleaseHeld(kReleaseChars, out);
+    more = core_.Held() > 0;
+    return m;
+  }
+
+ private:
+  Base64AlphabetDecoder core_;
 };
 
 const std::uint8_t* Bytes(const char* p) {
@@ -236,9 +272,9 @@ std::unique_ptr<Stage> MakeStage(Op op, const Settings& s) {
     case Op::MimeEncode:
       return Make<CoreStage<Base64AlphabetEncoder>>(MimeAlphabet, true, 4, '=');
     case Op::MimeDecode:
-      return Make<CoreStage<Base64AlphabetDecoder>>(MimeAlphabet, MimeIgnore());
+      return Make<Base64DecodeStage>(MimeAlphabet, MimeIgnore());
     case Op::XXDecode:
-      return Make<CoreStage<Base64AlphabetDecoder>>(XxAlphabet, ByteSet{});
+      return Make<Base64DecodeStage>(XxAlphabet, ByteSet{});
     case Op::EncodeCharCodes64:
       return Make<CoreStage<CharCodes64Encoder>>();
     case Op::DecodeCharCodes64:
@@ -404,6 +440,13 @@ std::optional<Outcome> Convert(Stage& stage, Check* check, Source& source, std::
   for (;;) {
     if (check) {
       if (std::optional<Outcome> failed = check->Feed(piece.data(), n)) return failed;
+    }
+    if (stage.Releases(piece.data(), n)) {
+      reserve(kReleaseBound);
+      for (bool more = true; more;) {
+        const std::size_t m = stage.Release(out.data(), more);
+        if (m) sink.Write(out.data(), m);
+      }
     }
     reserve(stage.FeedBound(n));
     const std::size_t m = stage.Feed(piece.data(), n, out.data());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,9 +48,11 @@ class StringSink final : public Sink {
   void Write(const char* data, std::size_t n) override {
     text.append(data, n);
     ++writes;
+    largest = std::max(largest, n);
   }
   std::string text;
   int writes = 0;
+  std::size_t largest = 0;  // the longest single write
 };
 
 std::string Random(std::mt19937& rng, std::size_t n, std::string_view alphabet = {}) {
@@ -189,6 +192,29 @@ TEST(Streaming, WritesInPieces) {
   RunStreamed(*FindButton("btnEnMIMEB64"), kTestKeys, source, sink, 4096);
   EXPECT_GT(sink.writes, 20);
   EXPECT_EQ(sink.text, MimeEncode(input));
+}
+
+// A run of "=" is held back by the decoder until it is known not to be trailing; a run longer
+// than many pieces must still go out in writes of bounded size.
+TEST(Streaming, ALongRunOfPadIsWrittenInBoundedPieces) {
+  const std::string run(6 * 1024 * 1024 + 3, '=');
+  for (const char* button : {"btnDeMIMEDecode", "btnDeXXDecode"}) {
+    for (const std::string& input :
+         {"TWFu" + run + "TWFu", "TWF" + run + "u" + run, run + "TQ" + run + "=x"}) {
+      SCOPED_TRACE(std::string(button) + " on " + std::to_string(input.size()) + " bytes");
+      CommandLayer layer(kTestKeys);
+      const Outcome whole = layer.Run(*FindButton(button), input);
+      for (bool rewindable : {false, true}) {
+        MemorySource source(input, rewindable, 3);
+        StringSink sink;
+        const Outcome o = RunStreamed(*FindButton(button), kTestKeys, source, sink);
+        ASSERT_EQ(o.kind, whole.kind);
+        EXPECT_TRUE(sink.text == whole.text)
+            << sink.text.size() << " bytes, not " << whole.text.size();
+        EXPECT_LE(sink.largest, DefaultPieceSize);
+      }
+    }
+  }
 }
 
 }  // namespace
