@@ -22,6 +22,8 @@ class Stage {
   // Bytes out must hold before Feed of n bytes, and before Finish.
   virtual std::size_t FeedBound(std::size_t n) const = 0;
   virtual std::size_t FinishBound() const { return 0; }
+  // Bytes out must hold before Feed of this very piece; at most FeedBound(n).
+  virtual std::size_t PieceBound(const char*, std::size_t n) const { return FeedBound(n); }
   virtual std::size_t Feed(const char* in, std::size_t n, char* out) = 0;
   virtual std::size_t Finish(char*) { return 0; }
   // True when the piece in, n (fed next) shows that input held back from earlier pieces must
@@ -62,6 +64,10 @@ class Base64DecodeStage final : public Stage {
   Base64DecodeStage(std::string_view alphabet, const ByteSet& ignore) : core_(alphabet, ignore) {}
   std::size_t FeedBound(std::size_t n) const override { return core_.FeedBound(n); }
   std::size_t FinishBound() const override { return core_.FinishBound(); }
+  // A piece of ignore-set bytes only is added to the held run and writes nothing.
+  std::size_t PieceBound(const char* in, std::size_t n) const override {
+    return core_.EndsHeldRun(in, n) ? core_.FeedBound(n) : 0;
+  }
   std::size_t Feed(const char* in, std::size_t n, char* out) override {
     return core_.Feed(in, n, out);
   }
@@ -448,7 +454,7 @@ std::optional<Outcome> Convert(Stage& stage, Check* check, Source& source, std::
         if (m) sink.Write(out.data(), m);
       }
     }
-    reserve(stage.FeedBound(n));
+    reserve(stage.PieceBound(piece.data(), n));
     const std::size_t m = stage.Feed(piece.data(), n, out.data());
     if (m) sink.Write(out.data(), m);
     if (n < piece.size()) break;
