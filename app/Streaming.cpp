@@ -36,7 +36,7 @@ class Stage {
   }
 };
 
-// Output of one Release step.
+// Held bytes one Release step decodes, and the most it writes.
 constexpr std::size_t kReleaseChars = 256 * 1024;
 constexpr std::size_t kReleaseBound = Base64AlphabetDecoder::ReleaseBound(kReleaseChars);
 
