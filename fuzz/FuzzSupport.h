@@ -127,6 +127,39 @@ std::string FeedInPieces(Core& core, std::string_view input,
   return out;
 }
 
+// Base64AlphabetDecoder fed in pieces the way a caller with small buffers feeds it: before a
+// piece that ends the held run, the run is taken out with ReleaseHeld in steps of step bytes.
+inline std::string FeedReleasingHeld(Base64AlphabetDecoder& core, std::string_view input,
+                                     const std::vector<std::size_t>& pieces, std::size_t step) {
+  std::string out;
+  std::size_t pos = 0;
+  for (std::size_t k : pieces) {
+    std::unique_ptr<char[]> piece(new char[k]);
+    if (k) std::memcpy(piece.get(), input.data() + pos, k);
+    if (core.EndsHeldRun(piece.get(), k)) {
+      while (core.Held() > 0) {
+        std::size_t before = core.Held();
+        std::size_t bound = Base64AlphabetDecoder::ReleaseBound(step);
+        std::unique_ptr<char[]> buf(new char[bound]);
+        std::size_t w = core.ReleaseHeld(step, buf.get());
+        FUZZ_CHECK(w <= bound && core.Held() < before);
+        out.append(buf.get(), w);
+      }
+    }
+    std::size_t bound = core.FeedBound(k);
+    std::unique_ptr<char[]> buf(new char[bound]);
+    std::size_t w = core.Feed(piece.get(), k, buf.get());
+    FUZZ_CHECK(w <= bound);
+    out.append(buf.get(), w);
+    pos += k;
+  }
+  std::unique_ptr<char[]> buf(new char[Base64AlphabetDecoder::FinishBound()]);
+  std::size_t w = core.Finish(buf.get());
+  FUZZ_CHECK(w <= Base64AlphabetDecoder::FinishBound());
+  out.append(buf.get(), w);
+  return out;
+}
+
 inline bool AllOf(std::string_view text, std::string_view alphabet) {
   return text.find_first_not_of(alphabet) == std::string_view::npos;
 }

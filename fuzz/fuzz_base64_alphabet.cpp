@@ -40,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(decoded == RefBase64Decode(text, alphabet, ignore));
   Base64AlphabetDecoder dec(alphabet, ignore);
   FUZZ_CHECK(FeedInPieces(dec, text, Pieces(text.size(), split)) == decoded);
+  Base64AlphabetDecoder bounded(alphabet, ignore);
+  FUZZ_CHECK(FeedReleasingHeld(bounded, text, Pieces(text.size(), split ^ 0x11),
+                               1 + (flags >> 4)) == decoded);
 
   std::string encoded = Base64EncodeWithAlphabet(text, alphabet, pad, width, padChar);
   FUZZ_CHECK(encoded == RefBase64Encode(text, alphabet, pad, width, padChar));

@@ -20,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(decoded == RefBase64Decode(text, MimeAlphabet, pad));
   Base64AlphabetDecoder dec(MimeAlphabet, pad);
   FUZZ_CHECK(FeedInPieces(dec, text, Pieces(text.size(), split)) == decoded);
+  Base64AlphabetDecoder bounded(MimeAlphabet, pad);
+  FUZZ_CHECK(FeedReleasingHeld(bounded, text, Pieces(text.size(), split ^ 0x11),
+                               1 + (split & 15)) == decoded);
 
   std::string encoded = MimeEncode(text);
   FUZZ_CHECK(encoded.size() == (text.size() + 2) / 3 * 4);

@@ -18,6 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(decoded == RefBase64Decode(text, XxAlphabet, ByteSet{}));
   Base64AlphabetDecoder dec(XxAlphabet, ByteSet{});
   FUZZ_CHECK(FeedInPieces(dec, text, Pieces(text.size(), split)) == decoded);
+  Base64AlphabetDecoder bounded(XxAlphabet, ByteSet{});
+  FUZZ_CHECK(FeedReleasingHeld(bounded, text, Pieces(text.size(), split ^ 0x11),
+                               1 + (split & 15)) == decoded);
 
   std::string encoded = Base64EncodeWithAlphabet(text, XxAlphabet, false, 0, '=');
   FUZZ_CHECK(AllOf(encoded, XxAlphabet));
