@@ -1,6 +1,7 @@
 #include "Streaming.h"
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -14,6 +15,32 @@
 
 namespace morvane {
 namespace {
+
+// Every buffer that input is read into or a result written from starts on a 64-byte boundary:
+// the kernel copies to and from such a buffer several times faster than from one that malloc
+// places 16 bytes past a boundary.
+constexpr std::size_t kBufferAlignment = 64;
+
+template <class T>
+struct AlignedAllocator {
+  using value_type = T;
+  AlignedAllocator() = default;
+  template <class U>
+  AlignedAllocator(const AlignedAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(kBufferAlignment)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    ::operator delete(p, n * sizeof(T), std::align_val_t(kBufferAlignment));
+  }
+  template <class U>
+  bool operator==(const AlignedAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+// The byte buffer of the streaming path.
+using Buffer = std::vector<char, AlignedAllocator<char>>;
 
 // One step of a conversion: bytes in, bytes out, piece by piece.
 class Stage {
@@ -254,7 +281,7 @@ class Chain final : public Stage {
     if (middle_.size() < n) middle_.resize(n);
   }
   std::unique_ptr<Stage> first_, second_;
-  std::vector<char> middle_;
+  Buffer middle_;
 };
 
 template <class S, class... Args>
@@ -369,7 +396,7 @@ class HexCheck final : public Check {
 
  private:
   HexPairsStage pairs_;
-  std::vector<char> scratch_;
+  Buffer scratch_;
 };
 
 // Utf8ToAnsi gives the empty text for malformed UTF-8 (after UrlDecode).
@@ -398,7 +425,7 @@ class Utf8Check final : public Check {
   const Button& button_;
   UrlDecoder url_;
   Utf8ToAnsiConverter utf8_;
-  std::vector<char> urls_, ansi_;
+  Buffer urls_, ansi_;
 };
 
 std::unique_ptr<Check> MakeCheck(const Button& b) {
@@ -418,7 +445,7 @@ std::unique_ptr<Check> MakeCheck(const Button& b) {
 }
 
 // Fills the buffer as far as the input goes; returns the bytes read.
-std::size_t ReadPiece(Source& source, std::vector<char>& buffer) {
+std::size_t ReadPiece(Source& source, Buffer& buffer) {
   std::size_t n = 0;
   while (n < buffer.size()) {
     const std::size_t k = source.Read(buffer.data() + n, buffer.size() - n);
@@ -431,15 +458,15 @@ std::size_t ReadPiece(Source& source, std::vector<char>& buffer) {
 // Collects a result that may only be written once the whole input has passed its check.
 class HeldSink final : public Sink {
  public:
-  void Write(const char* data, std::size_t n) override { text.append(data, n); }
-  std::string text;
+  void Write(const char* data, std::size_t n) override { text.insert(text.end(), data, data + n); }
+  Buffer text;
 };
 
 // Converts the pieces of the source, starting with the n bytes already in piece. With a check,
 // every piece is checked before it is converted, and the first failure ends the conversion.
-std::optional<Outcome> Convert(Stage& stage, Check* check, Source& source, std::vector<char>& piece,
+std::optional<Outcome> Convert(Stage& stage, Check* check, Source& source, Buffer& piece,
                                std::size_t n, Sink& sink) {
-  std::vector<char> out;
+  Buffer out;
   auto reserve = [&](std::size_t bound) {
     if (out.size() < bound) out.resize(bound);
   };
@@ -502,7 +529,7 @@ bool IsStreamed(const Button& button) {
 
 Outcome RunStreamed(const Button& button, const Settings& settings, Source& source, Sink& sink,
                     std::size_t pieceSize) {
-  std::vector<char> piece(pieceSize == 0 ? 1 : pieceSize);
+  Buffer piece(pieceSize == 0 ? 1 : pieceSize);
   std::size_t n = ReadPiece(source, piece);
   if (button.emptyCheck && n == 0)
     return Outcome{Outcome::Kind::Message, Area::None, std::string(InputMissingMessage)};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -192,6 +193,55 @@ TEST(Streaming, WritesInPieces) {
   RunStreamed(*FindButton("btnEnMIMEB64"), kTestKeys, source, sink, 4096);
   EXPECT_GT(sink.writes, 20);
   EXPECT_EQ(sink.text, MimeEncode(input));
+}
+
+// A piece is read into, and every result written from, the start of a buffer that lies on a
+// 64-byte boundary: the kernel copies to and from such a buffer much faster.
+TEST(Streaming, ReadsIntoAndWritesFromAlignedBuffers) {
+  class FullSource final : public Source {
+   public:
+    explicit FullSource(std::string_view text) : text_(text) {}
+    std::size_t Read(char* buffer, std::size_t n) override {
+      const std::size_t k = text_.copy(buffer, n, at_);
+      if (k > 0 && reinterpret_cast<std::uintptr_t>(buffer) % 64 != 0) ++misaligned;
+      at_ += k;
+      return k;
+    }
+    bool Rewind() override {
+      at_ = 0;
+      return rewindable;
+    }
+    bool rewindable = false;
+    int misaligned = 0;
+
+   private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+  };
+  class AlignSink final : public Sink {
+   public:
+    void Write(const char* data, std::size_t) override {
+      if (reinterpret_cast<std::uintptr_t>(data) % 64 != 0) ++misaligned;
+    }
+    int misaligned = 0;
+  };
+  std::mt19937 rng(5);
+  const std::string bytes = Random(rng, 300000);
+  const std::string mime = MimeEncode(bytes);
+  for (const Button& b : Buttons()) {
+    if (!IsStreamed(b)) continue;
+    for (const std::string* input : {&bytes, &mime}) {
+      for (bool rewindable : {false, true}) {
+        SCOPED_TRACE(std::string(b.name) + (rewindable ? " file" : " pipe"));
+        FullSource source(*input);
+        source.rewindable = rewindable;
+        AlignSink sink;
+        RunStreamed(b, kTestKeys, source, sink, 64 * 1024);
+        EXPECT_EQ(source.misaligned, 0);
+        EXPECT_EQ(sink.misaligned, 0);
+      }
+    }
+  }
 }
 
 // A run of "=" is held back by the decoder until it is known not to be trailing; a run longer
