@@ -1,8 +1,15 @@
 // Base64 over a caller-given alphabet: the encoder and decoder cores and the whole-text
 // operations built on them.
+#include <atomic>
 #include <cstring>
 
+#include "ConvBaseCores.h"
 #include "ConvBaseX.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define MORVANE_BASE64_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace morvane {
 
@@ -53,7 +60,121 @@ inline char* EncodeGroup(const std::uint16_t* pairs, const unsigned char* p, cha
   return w + 4;
 }
 
+std::atomic<bool> allowAvx2{true};
+
+#if MORVANE_BASE64_AVX2
+
+// 24 bytes to 32 characters of the MIME alphabet a step, while 28 bytes can be read (each
+// half reads 16 bytes and uses 12). Returns the end of the output; *p is advanced.
+__attribute__((target("avx2"))) char* EncodeMimeAvx2(const unsigned char*& p,
+                                                     const unsigned char* end, char* w) {
+  // Per 128-bit half: the three bytes of each group as [b1 b0 b2 b1], so that every 32-bit
+  // word holds its group's four 6-bit fields within reach of one 16-bit shift each.
+  const __m256i spread = _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10, 1, 0,
+                                          2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
+  const __m256i maskHigh = _mm256_set1_epi32(0x0fc0fc00);
+  const __m256i mulHigh = _mm256_set1_epi32(0x04000040);
+  const __m256i maskLow = _mm256_set1_epi32(0x003f03f0);
+  const __m256i mulLow = _mm256_set1_epi32(0x01000010);
+  // Offset to add to a 6-bit value, indexed by the class worked out below: 0 for 26..51,
+  // 1..10 for 52..61, 11 for 62, 12 for 63, 13 for 0..25.
+  const __m256i offsets =
+      _mm256_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                       '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0,
+                       'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                       '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+  const __m256i c51 = _mm256_set1_epi8(51);
+  const __m256i c26 = _mm256_set1_epi8(26);
+  const __m256i c13 = _mm256_set1_epi8(13);
+  while (end - p >= 28) {
+    __m256i in = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    in = _mm256_inserti128_si256(in, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
+    in = _mm256_shuffle_epi8(in, spread);
+    // Fields 0 and 2 by a high multiply (shift right), 1 and 3 by a low multiply (shift left).
+    __m256i hi = _mm256_mulhi_epu16(_mm256_and_si256(in, maskHigh), mulHigh);
+    __m256i lo = _mm256_mullo_epi16(_mm256_and_si256(in, maskLow), mulLow);
+    __m256i idx = _mm256_or_si256(hi, lo);
+    __m256i cls = _mm256_subs_epu8(idx, c51);
+    cls = _mm256_or_si256(cls, _mm256_and_si256(_mm256_cmpgt_epi8(c26, idx), c13));
+    __m256i chars = _mm256_add_epi8(idx, _mm256_shuffle_epi8(offsets, cls));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(w), chars);
+    p += 24;
+    w += 32;
+  }
+  return w;
+}
+
+// n (a multiple of 32) characters of the MIME alphabet to 3n/4 bytes; a byte outside the
+// alphabet is the value 0.
+__attribute__((target("avx2"))) char* DecodeMimeAvx2(const unsigned char* p, std::size_t n,
+                                                     char* w) {
+  const __m256i cA = _mm256_set1_epi8('A');
+  const __m256i ca = _mm256_set1_epi8('a');
+  const __m256i c0 = _mm256_set1_epi8('0');
+  const __m256i c25 = _mm256_set1_epi8(25);
+  const __m256i c9 = _mm256_set1_epi8(9);
+  const __m256i c26 = _mm256_set1_epi8(26);
+  const __m256i c52 = _mm256_set1_epi8(52);
+  const __m256i cPlus = _mm256_set1_epi8('+');
+  const __m256i cSlash = _mm256_set1_epi8('/');
+  const __m256i c62 = _mm256_set1_epi8(62);
+  const __m256i c63 = _mm256_set1_epi8(63);
+  const __m256i pairWeights = _mm256_set1_epi32(0x01400140);
+  const __m256i wordWeights = _mm256_set1_epi32(0x00011000);
+  const __m256i gather = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2,
+                                          1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+  for (const unsigned char* end = p + n; p < end; p += 32) {
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    // d lies in 0..k exactly when min(d, k) == d (unsigned), so bytes of any value are safe.
+    const __m256i dUpper = _mm256_sub_epi8(c, cA);
+    const __m256i dLower = _mm256_sub_epi8(c, ca);
+    const __m256i dDigit = _mm256_sub_epi8(c, c0);
+    const __m256i inUpper = _mm256_cmpeq_epi8(_mm256_min_epu8(dUpper, c25), dUpper);
+    const __m256i inLower = _mm256_cmpeq_epi8(_mm256_min_epu8(dLower, c25), dLower);
+    const __m256i inDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(dDigit, c9), dDigit);
+    __m256i v = _mm256_and_si256(inUpper, dUpper);
+    v = _mm256_or_si256(v, _mm256_and_si256(inLower, _mm256_add_epi8(dLower, c26)));
+    v = _mm256_or_si256(v, _mm256_and_si256(inDigit, _mm256_add_epi8(dDigit, c52)));
+    v = _mm256_or_si256(v, _mm256_and_si256(_mm256_cmpeq_epi8(c, cPlus), c62));
+    v = _mm256_or_si256(v, _mm256_and_si256(_mm256_cmpeq_epi8(c, cSlash), c63));
+    // Four 6-bit values to one 24-bit word: pairs to 12 bits, then pairs of those.
+    const __m256i pairs = _mm256_maddubs_epi16(v, pairWeights);
+    const __m256i words = _mm256_madd_epi16(pairs, wordWeights);
+    const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(words, gather), join);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm256_castsi256_si128(packed));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(w + 16), _mm256_extracti128_si256(packed, 1));
+    w += 24;
+  }
+  return w;
+}
+
+bool UseAvx2() {
+  return Base64HasAvx2() && allowAvx2.load(std::memory_order_relaxed);
+}
+
+#else
+
+bool UseAvx2() {
+  return false;
+}
+
+#endif
+
 }  // namespace
+
+bool Base64HasAvx2() {
+#if MORVANE_BASE64_AVX2
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+#else
+  return false;
+#endif
+}
+
+void Base64AllowAvx2(bool allow) {
+  allowAvx2.store(allow, std::memory_order_relaxed);
+}
 
 // ---- Encoder ----------------------------------------------------------------------------------
 
@@ -94,6 +215,9 @@ std::size_t Base64AlphabetEncoder::Feed(const char* in, std::size_t n, char* out
     nHeld_ = 0;
   }
   const std::uint16_t* pairs = Pairs();
+#if MORVANE_BASE64_AVX2
+  if (!ownTable_ && UseAvx2()) w = EncodeMimeAvx2(p, end, w);
+#endif
   while (end - p >= 14) {
     w = EncodeTwoGroups(pairs, p, w);
     w = EncodeTwoGroups(pairs, p + 6, w);
@@ -153,6 +277,7 @@ std::string MimeEncode(std::string_view input) {
 Base64AlphabetDecoder::Base64AlphabetDecoder(std::string_view alphabet, const ByteSet& ignore)
     : ignore_(ignore) {
   CheckAlphabet(alphabet, kDecodeAssertLine);
+  mime_ = alphabet == MimeAlphabet;
   value_.fill(0);
   for (std::size_t j = 0; j < 64; ++j)
     value_[static_cast<unsigned char>(alphabet[j])] = static_cast<std::uint8_t>(j);
@@ -242,7 +367,20 @@ std::size_t Base64AlphabetDecoder::Feed(const char* in, std::size_t n, char* out
   }
   char* w = out;
   if (held_ > 0) w += ReleaseHeld(held_, w);
-  w = DecodeRun(p, n - trailing, w);
+  std::size_t m = n - trailing;
+#if MORVANE_BASE64_AVX2
+  if (mime_ && m >= 32 && UseAvx2()) {
+    while (phase_ != 0 && m > 0) {
+      w = Step(value_[*p++], w);
+      --m;
+    }
+    const std::size_t bulk = m & ~std::size_t{31};
+    w = DecodeMimeAvx2(p, bulk, w);
+    p += bulk;
+    m -= bulk;
+  }
+#endif
+  w = DecodeRun(p, m, w);
   held_ = trailing;
   if (!uniform_) heldBytes_.assign(in + n - trailing, trailing);
   return static_cast<std::size_t>(w - out);

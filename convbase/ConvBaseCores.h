@@ -89,6 +89,7 @@ class Base64AlphabetDecoder {
   std::array<std::uint32_t, 256> t0_, t1_, t2_, t3_;  // value placed at its bits in a group
   std::array<std::uint8_t, 256> value_;
   ByteSet ignore_;
+  bool mime_ = false;    // the alphabet is MimeAlphabet: Feed may take the AVX2 path
   bool uniform_ = true;  // every member of the ignore set has the same value
   std::uint32_t uniformValue_ = 0;
   std::size_t held_ = 0;   // length of the held-back run
@@ -96,6 +97,14 @@ class Base64AlphabetDecoder {
   std::uint32_t acc_ = 0;  // bits of the group being read, phase_ values of 6 bits
   unsigned phase_ = 0;
 };
+
+// The encoder and decoder above take an AVX2 path for the bulk of a piece when the alphabet is
+// MimeAlphabet and the processor runs AVX2; the output is the same byte for byte.
+// Whether this processor runs that path.
+bool Base64HasAvx2();
+// For tests: false makes the cores take the portable path even where AVX2 runs, true (the
+// default) lets them take the AVX2 path where it runs. Affects every core from its next Feed.
+void Base64AllowAvx2(bool allow);
 
 // Bit-stream Base64 encoder (BytesToBase64, TextToBase64): the standard alphabet without
 // padding.
