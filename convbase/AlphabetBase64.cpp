@@ -9,6 +9,8 @@
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #define MORVANE_BASE64_AVX2 1
 #include <immintrin.h>
+#else
+#define MORVANE_BASE64_AVX2 0
 #endif
 
 namespace morvane {
@@ -153,19 +155,17 @@ bool UseAvx2() {
   return Base64HasAvx2() && allowAvx2.load(std::memory_order_relaxed);
 }
 
-#else
-
-bool UseAvx2() {
-  return false;
-}
-
 #endif
 
 }  // namespace
 
 bool Base64HasAvx2() {
 #if MORVANE_BASE64_AVX2
-  static const bool has = __builtin_cpu_supports("avx2");
+  // The processor model is set up here too, so a call from a static constructor sees it.
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
   return has;
 #else
   return false;
