@@ -30,8 +30,8 @@ struct AlignedAllocator {
   T* allocate(std::size_t n) {
     return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(kBufferAlignment)));
   }
-  void deallocate(T* p, std::size_t n) noexcept {
-    ::operator delete(p, n * sizeof(T), std::align_val_t(kBufferAlignment));
+  void deallocate(T* p, std::size_t) noexcept {
+    ::operator delete(p, std::align_val_t(kBufferAlignment));
   }
   template <class U>
   bool operator==(const AlignedAllocator<U>&) const noexcept {
