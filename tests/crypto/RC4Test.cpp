@@ -164,6 +164,47 @@ TEST(Rc4, EachCryptRestartsTheIndices) {
   EXPECT_FALSE(std::equal(ten + 5, ten + 10, fives + 5));
 }
 
+// The output generator one byte at a time, as written down for RC4.
+void TextbookCrypt(Rc4State& state, std::uint8_t& i, std::uint8_t& j, const std::uint8_t* input,
+                   std::uint8_t* output, std::size_t length) {
+  for (std::size_t k = 0; k < length; ++k) {
+    i = static_cast<std::uint8_t>(i + 1);
+    j = static_cast<std::uint8_t>(j + state.S[i]);
+    std::swap(state.S[i], state.S[j]);
+    output[k] = input[k] ^ state.S[static_cast<std::uint8_t>(state.S[i] + state.S[j])];
+  }
+}
+
+// The unrolled generator must agree from any permutation and any pair of indices, whatever the
+// length, including the steps where j lands on the index of the next step.
+TEST(Rc4, ContinueMatchesTheTextbookGeneratorFromAnyState) {
+  std::mt19937 rng(3);
+  for (int round = 0; round < 300; ++round) {
+    Rc4State state;
+    std::iota(state.S.begin(), state.S.end(), 0);
+    std::shuffle(state.S.begin(), state.S.end(), rng);
+    if (round % 10 == 0) std::iota(state.S.begin(), state.S.end(), 0);
+    const auto i = static_cast<std::uint8_t>(rng());
+    const auto j = static_cast<std::uint8_t>(rng());
+    const std::size_t length = round < 40 ? static_cast<std::size_t>(round) : rng() % 3000;
+    const std::string plain = testing::RandomText(rng, length);
+    const auto* in = reinterpret_cast<const std::uint8_t*>(plain.data());
+
+    Rc4State expected = state;
+    std::uint8_t ei = i, ej = j;
+    std::vector<std::uint8_t> want(length);
+    TextbookCrypt(expected, ei, ej, in, want.data(), length);
+
+    std::uint8_t gi = i, gj = j;
+    std::vector<std::uint8_t> got(length);
+    Rc4CryptContinue(state, gi, gj, in, got.data(), static_cast<std::int64_t>(length));
+    ASSERT_EQ(got, want) << "round " << round << " length " << length;
+    ASSERT_EQ(state.S, expected.S) << "round " << round;
+    ASSERT_EQ(gi, ei);
+    ASSERT_EQ(gj, ej);
+  }
+}
+
 TEST(Rc4Stream, AnySplitEqualsOneCryptAfterFreshSchedule) {
   std::mt19937 rng(11);
   const std::uint8_t key[] = {0x6D, 0x6F, 0x72, 0x76, 0x61};
