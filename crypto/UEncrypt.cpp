@@ -6,6 +6,20 @@
 
 #include "ConvBaseX.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define MORVANE_HEX_X86 1
+#endif
+
+// g++ -O3 vectorises the portable hexadecimal loop into code that builds every vector lane by
+// lane and spills it to the stack, slower than the plain loop; the vector paths below do that
+// work properly where the processor has them.
+#if defined(__GNUC__) && !defined(__clang__)
+#define MORVANE_HEX_SCALAR __attribute__((optimize("no-tree-vectorize")))
+#else
+#define MORVANE_HEX_SCALAR
+#endif
+
 namespace morvane {
 
 namespace {
@@ -25,33 +39,134 @@ constexpr std::array<std::uint16_t, 256> MakeHexPairs() {
 }
 constexpr std::array<std::uint16_t, 256> kHexPairs = MakeHexPairs();
 
+// Entry b holds the digits of the complement of b.
+constexpr std::array<std::uint16_t, 256> MakeNotHexPairs() {
+  std::array<std::uint16_t, 256> t{};
+  for (int b = 0; b < 256; ++b) t[b] = kHexPairs[255 - b];
+  return t;
+}
+constexpr std::array<std::uint16_t, 256> kNotHexPairs = MakeNotHexPairs();
+
 inline char* PutHex(std::uint8_t b, char* out) {
   std::memcpy(out, &kHexPairs[b], 2);
   return out + 2;
 }
 
-// Four bytes become eight digits written with one store.
-inline char* PutHex4(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
-                     char* out) {
-  const std::uint64_t p0 = kHexPairs[b0], p1 = kHexPairs[b1], p2 = kHexPairs[b2],
-                      p3 = kHexPairs[b3];
-  const std::uint64_t word = std::endian::native == std::endian::little
-                                 ? p0 | p1 << 16 | p2 << 32 | p3 << 48
-                                 : p0 << 48 | p1 << 32 | p2 << 16 | p3;
-  std::memcpy(out, &word, 8);
-  return out + 8;
-}
-
-// Hexadecimal writing of map(b) for every byte b.
-template <class Map>
-inline char* WriteHexOf(const std::uint8_t* bytes, std::size_t length, char* out, Map map) {
+// Hexadecimal writing of every byte, or of its complement, eight digits a store.
+template <bool kNot>
+MORVANE_HEX_SCALAR char* HexScalar(const std::uint8_t* bytes, std::size_t length, char* out) {
+  const std::array<std::uint16_t, 256>& pairs = kNot ? kNotHexPairs : kHexPairs;
   std::size_t k = 0;
   for (; k + 4 <= length; k += 4) {
-    out = PutHex4(map(bytes[k]), map(bytes[k + 1]), map(bytes[k + 2]), map(bytes[k + 3]), out);
+    const std::uint64_t p0 = pairs[bytes[k]], p1 = pairs[bytes[k + 1]], p2 = pairs[bytes[k + 2]],
+                        p3 = pairs[bytes[k + 3]];
+    const std::uint64_t word = std::endian::native == std::endian::little
+                                   ? p0 | p1 << 16 | p2 << 32 | p3 << 48
+                                   : p0 << 48 | p1 << 32 | p2 << 16 | p3;
+    std::memcpy(out, &word, 8);
+    out += 8;
   }
-  for (; k < length; ++k) out = PutHex(map(bytes[k]), out);
+  for (; k < length; ++k) {
+    std::memcpy(out, &pairs[bytes[k]], 2);
+    out += 2;
+  }
   return out;
 }
+
+#if MORVANE_HEX_X86
+
+// The sixteen digits in the order of the nibble values. The complement of a nibble n is 15 - n,
+// so the complement's digits are the same table read backwards: NOT costs nothing.
+template <bool kNot>
+__attribute__((target("ssse3"))) inline __m128i DigitTable() {
+  return kNot ? _mm_setr_epi8('F', 'E', 'D', 'C', 'B', 'A', '9', '8', '7', '6', '5', '4', '3', '2',
+                              '1', '0')
+              : _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D',
+                              'E', 'F');
+}
+
+// 16 bytes at in become 32 digits at out: the high and the low nibbles look up their digits
+// in the table, and interleaving them puts every pair in place.
+__attribute__((target("ssse3"))) inline void Hex16(const std::uint8_t* in, char* out,
+                                                   __m128i digits) {
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i high = _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(x, 4), nibble));
+  const __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(x, nibble));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(high, low));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi8(high, low));
+}
+
+// A length that is no multiple of the step ends with one more step over its last 16 bytes,
+// which writes some digits a second time with the same values.
+template <bool kNot>
+__attribute__((target("ssse3"))) char* HexSsse3(const std::uint8_t* bytes, std::size_t length,
+                                                char* out) {
+  if (length < 16) return HexScalar<kNot>(bytes, length, out);
+  const __m128i digits = DigitTable<kNot>();
+  std::size_t k = 0;
+  for (; k + 16 <= length; k += 16) Hex16(bytes + k, out + 2 * k, digits);
+  if (k < length) Hex16(bytes + length - 16, out + 2 * (length - 16), digits);
+  return out + 2 * length;
+}
+
+// The same for 32 bytes. The in-lane interleave of AVX2 works on each 16-byte half, so the
+// quarters of the input are first ordered 0 2 | 1 3: the low interleave then holds the digits
+// of bytes 0 to 15 and the high one those of bytes 16 to 31.
+__attribute__((target("avx2"))) inline void Hex32(const std::uint8_t* in, char* out,
+                                                  __m256i digits) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i x =
+      _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), 0xD8);
+  const __m256i high =
+      _mm256_shuffle_epi8(digits, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble));
+  const __m256i low = _mm256_shuffle_epi8(digits, _mm256_and_si256(x, nibble));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_unpacklo_epi8(high, low));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_unpackhi_epi8(high, low));
+}
+
+// Ends like HexSsse3, with one more step over the last 32 bytes.
+template <bool kNot>
+__attribute__((target("avx2"))) char* HexAvx2(const std::uint8_t* bytes, std::size_t length,
+                                              char* out) {
+  if (length < 32) return HexSsse3<kNot>(bytes, length, out);
+  const __m256i digits = _mm256_broadcastsi128_si256(DigitTable<kNot>());
+  std::size_t k = 0;
+  for (; k + 32 <= length; k += 32) Hex32(bytes + k, out + 2 * k, digits);
+  if (k < length) Hex32(bytes + length - 32, out + 2 * (length - 32), digits);
+  return out + 2 * length;
+}
+
+enum class HexPath : unsigned char { kPortable, kSsse3, kAvx2 };
+
+HexPath ChosenHexPath() {
+  static const HexPath path = HexHasAvx2()    ? HexPath::kAvx2
+                              : HexHasSsse3() ? HexPath::kSsse3
+                                              : HexPath::kPortable;
+  return path;
+}
+
+template <bool kNot>
+char* HexChosen(const std::uint8_t* bytes, std::size_t length, char* out) {
+  switch (ChosenHexPath()) {
+    case HexPath::kAvx2:
+      return HexAvx2<kNot>(bytes, length, out);
+    case HexPath::kSsse3:
+      return HexSsse3<kNot>(bytes, length, out);
+    case HexPath::kPortable:
+      break;
+  }
+  return HexScalar<kNot>(bytes, length, out);
+}
+
+#else
+
+template <bool kNot>
+char* HexChosen(const std::uint8_t* bytes, std::size_t length, char* out) {
+  return HexScalar<kNot>(bytes, length, out);
+}
+
+#endif
 
 constexpr std::uint16_t kBadDigit = 0x100;
 
@@ -99,13 +214,66 @@ inline std::uint8_t* Bytes(std::string& s) {
 
 }  // namespace
 
+bool HexHasSsse3() {
+#if MORVANE_HEX_X86
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+#else
+  return false;
+#endif
+}
+
+bool HexHasAvx2() {
+#if MORVANE_HEX_X86
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+#else
+  return false;
+#endif
+}
+
+char* WriteHexPortable(const std::uint8_t* bytes, std::size_t length, char* out) {
+  return HexScalar<false>(bytes, length, out);
+}
+
+char* WriteNotHexPortable(const std::uint8_t* bytes, std::size_t length, char* out) {
+  return HexScalar<true>(bytes, length, out);
+}
+
+char* WriteHexSsse3(const std::uint8_t* bytes, std::size_t length, char* out) {
+#if MORVANE_HEX_X86
+  if (HexHasSsse3()) return HexSsse3<false>(bytes, length, out);
+#endif
+  return HexScalar<false>(bytes, length, out);
+}
+
+char* WriteNotHexSsse3(const std::uint8_t* bytes, std::size_t length, char* out) {
+#if MORVANE_HEX_X86
+  if (HexHasSsse3()) return HexSsse3<true>(bytes, length, out);
+#endif
+  return HexScalar<true>(bytes, length, out);
+}
+
+char* WriteHexAvx2(const std::uint8_t* bytes, std::size_t length, char* out) {
+#if MORVANE_HEX_X86
+  if (HexHasAvx2()) return HexAvx2<false>(bytes, length, out);
+#endif
+  return HexScalar<false>(bytes, length, out);
+}
+
+char* WriteNotHexAvx2(const std::uint8_t* bytes, std::size_t length, char* out) {
+#if MORVANE_HEX_X86
+  if (HexHasAvx2()) return HexAvx2<true>(bytes, length, out);
+#endif
+  return HexScalar<true>(bytes, length, out);
+}
+
 char* WriteHex(const std::uint8_t* bytes, std::size_t length, char* out) {
-  return WriteHexOf(bytes, length, out, [](std::uint8_t b) { return b; });
+  return HexChosen<false>(bytes, length, out);
 }
 
 char* WriteNotHex(const std::uint8_t* bytes, std::size_t length, char* out) {
-  return WriteHexOf(bytes, length, out,
-                    [](std::uint8_t b) { return static_cast<std::uint8_t>(~b); });
+  return HexChosen<true>(bytes, length, out);
 }
 
 std::size_t ReadHexPairs(const char* hex, std::size_t pairs, std::uint8_t* out) {

@@ -37,6 +37,74 @@ TEST(Hex, WritesUpperCasePairs) {
   EXPECT_EQ(TextToHex(testing::AllByteValues()), expected);
 }
 
+// Every implementation of WriteHex and WriteNotHex, the run-time choice included.
+struct HexWriter {
+  const char* name;
+  char* (*write)(const std::uint8_t*, std::size_t, char*);
+  bool complement;
+};
+const HexWriter kHexWriters[] = {
+    {"WriteHexPortable", WriteHexPortable, false},
+    {"WriteNotHexPortable", WriteNotHexPortable, true},
+    {"WriteHexSsse3", WriteHexSsse3, false},
+    {"WriteNotHexSsse3", WriteNotHexSsse3, true},
+    {"WriteHexAvx2", WriteHexAvx2, false},
+    {"WriteNotHexAvx2", WriteNotHexAvx2, true},
+    {"WriteHex", WriteHex, false},
+    {"WriteNotHex", WriteNotHex, true},
+};
+
+std::string SlowHex(std::string_view bytes, bool complement) {
+  std::string hex;
+  for (unsigned char c : bytes) {
+    const unsigned b = complement ? 255u - c : c;
+    hex += "0123456789ABCDEF"[b >> 4];
+    hex += "0123456789ABCDEF"[b & 15];
+  }
+  return hex;
+}
+
+// Every length up to 300 (around every step and tail of the vector paths) at several
+// alignments of input and output; nothing is written outside the digits.
+TEST(Hex, EveryWriterAgreesAtEveryLengthAndAlignment) {
+  std::mt19937 rng(12);
+  const std::string data = testing::AllByteValues() + testing::RandomText(rng, 400);
+  constexpr std::size_t kGuard = 40;
+  for (const HexWriter& w : kHexWriters) {
+    for (std::size_t inAt : {0u, 1u, 7u, 16u, 33u}) {
+      for (std::size_t outAt : {0u, 1u, 3u}) {
+        for (std::size_t length = 0; length <= 300; ++length) {
+          const std::string_view piece(data.data() + inAt, length);
+          std::string out(kGuard + outAt + 2 * length + kGuard, '#');
+          char* begin = out.data() + kGuard + outAt;
+          ASSERT_EQ(w.write(reinterpret_cast<const std::uint8_t*>(piece.data()), length, begin),
+                    begin + 2 * length)
+              << w.name << " " << inAt << "+" << length;
+          ASSERT_EQ(out, std::string(kGuard + outAt, '#') + SlowHex(piece, w.complement) +
+                             std::string(kGuard, '#'))
+              << w.name << " " << inAt << "+" << length << " to " << outAt;
+        }
+      }
+    }
+  }
+}
+
+TEST(Hex, VectorWritersAgreeWithPortableOnLargeInput) {
+  std::mt19937 rng(13);
+  const std::string data = testing::RandomText(rng, (1 << 20) + 77);
+  const auto* in = reinterpret_cast<const std::uint8_t*>(data.data()) + 3;
+  const std::size_t length = data.size() - 3;
+  std::string expected(2 * length, '\0'), notExpected(2 * length, '\0');
+  WriteHexPortable(in, length, expected.data());
+  WriteNotHexPortable(in, length, notExpected.data());
+  EXPECT_EQ(expected, SlowHex({data.data() + 3, length}, false));
+  for (const HexWriter& w : kHexWriters) {
+    std::string out(2 * length, '\0');
+    w.write(in, length, out.data());
+    EXPECT_TRUE(out == (w.complement ? notExpected : expected)) << w.name;
+  }
+}
+
 TEST(Hex, ReadsPairsOfEitherCase) {
   struct Case {
     std::string hex, text;
