@@ -31,6 +31,7 @@ std::string NotDecodeHex(std::string_view hex);
 // ---- Cores over caller buffers, for working through a message in pieces ----------------------
 
 // Writes the 2 * length upper-case digits of the bytes to out and returns the end of them.
+// out must not overlap the bytes.
 char* WriteHex(const std::uint8_t* bytes, std::size_t length, char* out);
 // The same for the complement of every byte: NOT and hexadecimal writing in one pass.
 char* WriteNotHex(const std::uint8_t* bytes, std::size_t length, char* out);
