@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "CodePage.h"
-#include "Commands.h"
-#include "MacIP.h"
-#include "inputs.h"
+#include "bench/inputs.h"
+#include "commands/CodePage.h"
+#include "commands/Commands.h"
+#include "hostinfo/MacIP.h"
 
 namespace morvane::bench {
 namespace {

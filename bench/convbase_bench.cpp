@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ConvBaseX.h"
-#include "inputs.h"
+#include "bench/inputs.h"
+#include "convbase/ConvBaseX.h"
 
 namespace morvane::bench {
 namespace {

@@ -1,11 +1,11 @@
-#include "inputs.h"
+#include "bench/inputs.h"
 
 #include <map>
 #include <random>
 #include <string_view>
 #include <utility>
 
-#include "ConvBaseX.h"
+#include "convbase/ConvBaseX.h"
 
 namespace morvane::bench {
 namespace {

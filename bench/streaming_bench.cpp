@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "CRC32.h"
-#include "ConvBaseCores.h"
-#include "RC4.h"
-#include "UEncrypt.h"
-#include "inputs.h"
+#include "bench/inputs.h"
+#include "convbase/ConvBaseCores.h"
+#include "crypto/CRC32.h"
+#include "crypto/RC4.h"
+#include "crypto/UEncrypt.h"
 
 namespace morvane::bench {
 namespace {

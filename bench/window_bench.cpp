@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <string>
 
-#include "Main.h"
-#include "inputs.h"
+#include "bench/inputs.h"
+#include "qt/Main.h"
 
 namespace morvane::bench {
 namespace {

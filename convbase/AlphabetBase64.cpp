@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cstring>
 
-#include "ConvBaseCores.h"
-#include "ConvBaseX.h"
+#include "convbase/ConvBaseCores.h"
+#include "convbase/ConvBaseX.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #define MORVANE_BASE64_AVX2 1

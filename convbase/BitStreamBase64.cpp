@@ -2,7 +2,8 @@
 // value 64 and the first byte outside the alphabet ends decoding.
 #include <cstring>
 
-#include "ConvBaseX.h"
+#include "convbase/ConvBaseCores.h"
+#include "convbase/ConvBaseX.h"
 
 namespace morvane {
 

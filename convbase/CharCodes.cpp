@@ -2,8 +2,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ConvBaseX.h"
-#include "Tables.h"
+#include "convbase/ConvBaseCores.h"
+#include "convbase/ConvBaseX.h"
+#include "convbase/Tables.h"
 
 namespace morvane {
 

@@ -17,7 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "ConvBaseX.h"
+#include "common/Exceptions.h"
+#include "convbase/Alphabets.h"
 
 namespace morvane {
 

@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "Exceptions.h"
+#include "common/Exceptions.h"
+#include "convbase/Alphabets.h"
 
 namespace morvane {
 
@@ -50,26 +51,6 @@ std::string BaseToDecimal(std::string_view text, std::uint8_t base);
 
 // ---- Alphabet Base64 ---------------------------------------------------------------------------
 
-inline constexpr std::string_view MimeAlphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-inline constexpr std::string_view XxAlphabet =
-    "+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-
-// A set of byte values: value k is a member when bit (k mod 8) of byte (k div 8) is set.
-struct ByteSet {
-  std::array<std::uint8_t, 32> bits{};
-
-  bool Contains(std::uint8_t k) const { return (bits[k >> 3] >> (k & 7)) & 1; }
-  void Add(std::uint8_t k) {
-    bits[k >> 3] = static_cast<std::uint8_t>(bits[k >> 3] | (1u << (k & 7)));
-  }
-  bool Empty() const {
-    for (auto b : bits)
-      if (b) return false;
-    return true;
-  }
-};
-
 // Raise EAssertionFailed "Alphabet must contain 64 characters." (line 571 / 640) when the
 // alphabet is not 64 bytes long.
 std::string Base64EncodeWithAlphabet(std::string_view input, std::string_view alphabet, bool pad,
@@ -81,9 +62,6 @@ std::string MimeDecode(std::string_view input);
 std::string XXDecode(std::string_view input);
 
 // ---- Bit-stream Base64 -------------------------------------------------------------------------
-
-inline constexpr std::string_view BitStreamAlphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
 
 // count of 0 or less gives the empty text.
 std::string BytesToBase64(const std::uint8_t* bytes, std::int64_t count);
@@ -109,6 +87,3 @@ std::string UrlEncode(std::string_view text);
 std::string UrlDecode(std::string_view text);
 
 }  // namespace morvane
-
-// The incremental cores behind the codecs above.
-#include "ConvBaseCores.h"

@@ -1,8 +1,8 @@
 // Digit values, positional numbers and the validity check.
 #include <array>
 
-#include "ConvBaseX.h"
-#include "Tables.h"
+#include "convbase/ConvBaseX.h"
+#include "convbase/Tables.h"
 
 namespace morvane {
 

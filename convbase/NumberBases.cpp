@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "ConvBaseX.h"
-#include "Tables.h"
+#include "convbase/ConvBaseX.h"
+#include "convbase/Tables.h"
 
 namespace morvane {
 

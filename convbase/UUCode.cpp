@@ -1,5 +1,5 @@
 // Single-line uuencode.
-#include "ConvBaseX.h"
+#include "convbase/ConvBaseX.h"
 
 namespace morvane {
 

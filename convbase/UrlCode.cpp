@@ -2,7 +2,8 @@
 #include <array>
 #include <cstring>
 
-#include "ConvBaseX.h"
+#include "convbase/ConvBaseCores.h"
+#include "convbase/ConvBaseX.h"
 
 namespace morvane {
 

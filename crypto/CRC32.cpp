@@ -1,4 +1,4 @@
-#include "CRC32.h"
+#include "crypto/CRC32.h"
 
 #include <array>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "MD5.h"
+#include "crypto/MD5.h"
 
 #include <bit>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "RC4.h"
+#include "crypto/RC4.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "Exceptions.h"
+#include "common/Exceptions.h"
 
 namespace morvane {
 

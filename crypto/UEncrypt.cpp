@@ -1,10 +1,10 @@
-#include "UEncrypt.h"
+#include "crypto/UEncrypt.h"
 
 #include <array>
 #include <bit>
 #include <cstring>
 
-#include "ConvBaseX.h"
+#include "convbase/ConvBaseX.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

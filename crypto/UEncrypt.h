@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "Exceptions.h"
+#include "common/Exceptions.h"
 
 namespace morvane {
 

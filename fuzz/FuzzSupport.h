@@ -14,7 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "ConvBaseX.h"
+#include "convbase/ConvBaseCores.h"
+#include "convbase/ConvBaseX.h"
 
 namespace morvane::fuzz {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "ConvBaseX.h"
-#include "FuzzSupport.h"
+#include "convbase/ConvBaseX.h"
+#include "fuzz/FuzzSupport.h"
 
 using namespace morvane;
 using namespace morvane::fuzz;

@@ -4,8 +4,9 @@
 #include <limits>
 #include <string>
 
-#include "ConvBaseX.h"
-#include "FuzzSupport.h"
+#include "convbase/ConvBaseCores.h"
+#include "convbase/ConvBaseX.h"
+#include "fuzz/FuzzSupport.h"
 
 using namespace morvane;
 using namespace morvane::fuzz;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "CodePage.h"
-#include "FuzzSupport.h"
+#include "commands/CodePage.h"
+#include "fuzz/FuzzSupport.h"
 
 using namespace morvane;
 using namespace morvane::fuzz;

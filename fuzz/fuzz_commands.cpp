@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "CRC32.h"
-#include "CodePage.h"
-#include "Commands.h"
-#include "ConvBaseX.h"
-#include "FuzzSupport.h"
-#include "MD5.h"
-#include "UEncrypt.h"
+#include "commands/CodePage.h"
+#include "commands/Commands.h"
+#include "convbase/ConvBaseX.h"
+#include "crypto/CRC32.h"
+#include "crypto/MD5.h"
+#include "crypto/UEncrypt.h"
+#include "fuzz/FuzzSupport.h"
 
 using namespace morvane;
 using namespace morvane::fuzz;

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "CRC32.h"
-#include "FuzzSupport.h"
-#include "MD5.h"
+#include "crypto/CRC32.h"
+#include "crypto/MD5.h"
+#include "fuzz/FuzzSupport.h"
 
 using namespace morvane;
 using namespace morvane::fuzz;

@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "ConvBaseX.h"
-#include "FuzzSupport.h"
+#include "convbase/ConvBaseCores.h"
+#include "convbase/ConvBaseX.h"
+#include "fuzz/FuzzSupport.h"
 
 using namespace morvane;
 using namespace morvane::fuzz;

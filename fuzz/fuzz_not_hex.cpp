@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "FuzzSupport.h"
-#include "UEncrypt.h"
+#include "crypto/UEncrypt.h"
+#include "fuzz/FuzzSupport.h"
 
 using namespace morvane;
 using namespace morvane::fuzz;

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "FuzzSupport.h"
-#include "RC4.h"
+#include "crypto/RC4.h"
+#include "fuzz/FuzzSupport.h"
 
 using namespace morvane;
 using namespace morvane::fuzz;

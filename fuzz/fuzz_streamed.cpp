@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
-#include "FuzzSupport.h"
-#include "Streaming.h"
+#include "commands/Commands.h"
+#include "commands/Streaming.h"
+#include "fuzz/FuzzSupport.h"
 
 using namespace morvane;
 using namespace morvane::fuzz;

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "CodePage.h"
-#include "FuzzSupport.h"
+#include "commands/CodePage.h"
+#include "fuzz/FuzzSupport.h"
 
 using namespace morvane;
 using namespace morvane::fuzz;

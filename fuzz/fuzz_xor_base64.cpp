@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "ConvBaseX.h"
-#include "FuzzSupport.h"
-#include "UEncrypt.h"
+#include "convbase/ConvBaseX.h"
+#include "crypto/UEncrypt.h"
+#include "fuzz/FuzzSupport.h"
 
 using namespace morvane;
 using namespace morvane::fuzz;

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "FuzzSupport.h"
-#include "UEncrypt.h"
+#include "crypto/UEncrypt.h"
+#include "fuzz/FuzzSupport.h"
 
 using namespace morvane;
 using namespace morvane::fuzz;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "MacIP.h"
+#include "hostinfo/MacIP.h"
 
 namespace morvane {
 

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "Commands.h"
-#include "MorvaneConfig.h"
-#include "Streaming.h"
+#include "commands/Commands.h"
+#include "commands/MorvaneConfig.h"
+#include "commands/Streaming.h"
 
 extern char** environ;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ConvBaseCores.h"
-#include "ConvBaseX.h"
+#include "convbase/ConvBaseCores.h"
+#include "convbase/ConvBaseX.h"
 
 namespace morvane {
 namespace {

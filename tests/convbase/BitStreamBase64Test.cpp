@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ConvBaseX.h"
+#include "convbase/ConvBaseX.h"
 
 namespace morvane {
 namespace {

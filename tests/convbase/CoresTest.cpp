@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ConvBaseX.h"
+#include "convbase/ConvBaseCores.h"
+#include "convbase/ConvBaseX.h"
 
 namespace morvane {
 namespace {

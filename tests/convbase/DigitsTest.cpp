@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ConvBaseX.h"
+#include "convbase/ConvBaseX.h"
 
 namespace morvane {
 namespace {

@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "ConvBaseX.h"
+#include "convbase/ConvBaseX.h"
 
 namespace morvane {
 namespace {

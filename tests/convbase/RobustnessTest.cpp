@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ConvBaseX.h"
+#include "convbase/ConvBaseX.h"
 
 namespace morvane {
 namespace {

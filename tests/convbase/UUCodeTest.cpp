@@ -3,7 +3,7 @@
 #include <random>
 #include <string>
 
-#include "ConvBaseX.h"
+#include "convbase/ConvBaseX.h"
 
 namespace morvane {
 namespace {

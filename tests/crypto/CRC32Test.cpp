@@ -1,11 +1,11 @@
-#include "CRC32.h"
+#include "crypto/CRC32.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "TestBytes.h"
+#include "tests/crypto/TestBytes.h"
 
 namespace morvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "MD5.h"
+#include "crypto/MD5.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "TestBytes.h"
+#include "tests/crypto/TestBytes.h"
 
 namespace morvane {
 namespace {

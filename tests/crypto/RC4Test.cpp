@@ -1,4 +1,4 @@
-#include "RC4.h"
+#include "crypto/RC4.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "TestBytes.h"
+#include "tests/crypto/TestBytes.h"
 
 namespace morvane {
 namespace {

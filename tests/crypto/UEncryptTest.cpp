@@ -1,4 +1,4 @@
-#include "UEncrypt.h"
+#include "crypto/UEncrypt.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TestBytes.h"
+#include "tests/crypto/TestBytes.h"
 
 namespace morvane {
 namespace {

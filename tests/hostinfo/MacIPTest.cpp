@@ -1,4 +1,4 @@
-#include "MacIP.h"
+#include "hostinfo/MacIP.h"
 
 #include <gtest/gtest.h>
 

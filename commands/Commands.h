@@ -1,0 +1,127 @@
+// The command layer: the forty buttons of the main window and what each of them does.
+//
+// Toolkit-free. The window builds its buttons from Buttons() and the command-line tool
+// dispatches from the same table, so every button's behaviour lives here once.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "crypto/RC4.h"
+
+namespace morvane {
+
+// grbEncode (upper group), grbDecode (lower group), or the window's own four buttons.
+enum class Group { Encode, Decode, Window };
+// mmEncode is the upper area, mmDecode the lower one.
+enum class Area { None, Encode, Decode };
+// What pressing the button does: run a command of this layer, or act on the window itself.
+enum class Action { Command, About, Close, HomePage, Nothing };
+
+// The operation behind a button of Action::Command.
+enum class Op {
+  None,
+  NotReady,  // answers "준비중입니다."
+  EncodeCharCodes64,
+  DecodeCharCodes64,
+  DecimalToBinary,
+  DecimalToOctal,
+  DecimalToHexa,
+  BinaryToDecimal,
+  OctalToDecimal,
+  HexaToDecimal,
+  MimeEncode,
+  MimeDecode,
+  XXDecode,
+  UUEncode,
+  UUDecode,
+  UrlEncode,
+  UrlDecode,
+  Utf8Encode,  // ANSI to UTF-8, then UrlEncode
+  Utf8Decode,  // UrlDecode, then UTF-8 to ANSI
+  Rc4Encode,
+  Rc4Decode,
+  XorEncodeHex,
+  XorDecodeHex,
+  XorEncodeBase64,
+  XorDecodeBase64,
+  NotEncodeHex,
+  NotDecodeHex,
+  Crc32,
+  Md5,
+  MacAddress,
+};
+
+struct Button {
+  std::string_view name;     // "btnEnBase64", "btnDe", "BitBtn18"
+  std::string_view caption;  // UTF-8
+  Group group;
+  int tabOrder;                  // 1 to 18 within its group box; 2 to 5 for the window buttons
+  int left, top, width, height;  // within the group box, or the window's client area
+  std::string_view cliName;      // "base64", "not-hex", "mac-address"; empty when none
+  Area reads;                    // the area whose text the command takes, or None
+  Area writes;                   // the area a result goes to, or None
+  Action action;
+  Op op = Op::None;
+  bool emptyCheck = false;             // EncodeInputMissing / DecodeInputMissing of `reads`
+  std::uint8_t validBase = 0;          // IsValidCode / IsValidNumber in this base; 0 for none
+  std::string_view validMessage = {};  // UTF-8, shown when the validity check fails
+};
+
+inline constexpr std::string_view InputMissingMessage = "유효한 입력값을 입력해주세요";
+inline constexpr std::string_view NotReadyMessage = "준비중입니다.";
+
+// All forty: the upper group in tab order, the lower group in tab order, then BitBtn15 to 18.
+std::span<const Button> Buttons();
+const Button* FindButton(std::string_view name);
+const Button* FindCliCommand(Group group, std::string_view cliName);
+
+struct Outcome {
+  enum class Kind { Nothing, Write, Message, Error };
+  Kind kind = Kind::Nothing;
+  Area target = Area::None;  // the area written, for Write
+  // Write: the new text of the target area, in ANSI (code page 949) bytes.
+  // Message and Error: the text of the box, in UTF-8.
+  std::string text;
+};
+
+struct Settings {
+  std::array<std::uint8_t, 5> rc4Key{};
+  std::uint16_t xorKey = 0;
+};
+
+// The keys this build was configured with.
+Settings BuildSettings();
+
+// The state that lives between commands: the window's RC4 state, keyed when the layer is
+// created (the window's FormCreate) and again at every RC4 encode.
+class CommandLayer {
+ public:
+  explicit CommandLayer(const Settings& settings = BuildSettings());
+
+  // Runs the button's command on text, the whole text of the area it reads (ignored when it
+  // reads none). Window actions (About, Close, HomePage) and Nothing give Kind::Nothing.
+  Outcome Run(const Button& button, std::string_view text);
+
+  const Settings& settings() const { return settings_; }
+
+ private:
+  Settings settings_;
+  Rc4State rc4_;
+};
+
+// A command of no button: EncodeCharCodes (encode) or DecodeCharCodes (decode) of the whole
+// text in base 8, 16, 32 or 64, without any check; the result goes to the other group's area.
+Outcome RunCharCodes(Group group, std::uint8_t base, std::string_view text);
+
+// "CRC32 : " and the value in 16 upper-case hexadecimal digits.
+std::string Crc32ResultText(std::uint32_t crc);
+
+// The error box's text for an exception message: "." added when the last byte sorts after ".",
+// then converted from ANSI to UTF-8.
+std::string ErrorText(std::string_view message);
+
+}  // namespace morvane

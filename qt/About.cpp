@@ -1,0 +1,163 @@
+#include "qt/About.h"
+
+#include <QColor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPixmap>
+#include <QShowEvent>
+
+// The resources live in a static library; their initialiser has to be referenced to be linked.
+static void InitMorvaneResources() {
+  Q_INIT_RESOURCE(morvane);
+}
+
+namespace morvane {
+
+QImage Emblem() {
+  InitMorvaneResources();
+  return QImage(QStringLiteral(":/morvane/emblem.png"));
+}
+
+namespace {
+
+constexpr QRgb Green = qRgb(0x00, 0x80, 0x00);
+
+QFont LabelFont(std::initializer_list<const char*> families, int pixels, bool bold = false) {
+  QFont font;
+  const QString family = FirstInstalledFamily(families);
+  if (!family.isEmpty()) font.setFamily(family);
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+// A left click that is released over the control, as a click on a label or a picture is.
+bool IsClick(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::MouseButtonRelease) return false;
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  const auto* widget = static_cast<QWidget*>(watched);
+  return mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint());
+}
+
+bool IsModifierKey(int key) {
+  switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+TfrmAbout::TfrmAbout(Dialogs& dialogs, UrlOpener& opener, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      dialogs_(dialogs),
+      opener_(opener) {
+  setObjectName(QStringLiteral("frmAbout"));
+  setWindowTitle(QStringLiteral("About"));
+  setFixedSize(ClientWidth, ClientHeight);
+  setFont(LabelFont({"MS Sans Serif", "Tahoma", "NanumGothic"}, 11));
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  setPalette(palette);
+  setAutoFillBackground(true);
+
+  Label2 = new QLabel(QStringLiteral("Fernwick Brennix"), this);
+  Label2->setObjectName(QStringLiteral("Label2"));
+  Label2->setGeometry(16, 8, 193, 17);
+  Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  Label2->setFont(LabelFont({"Verdana", "NanumGothic"}, 12, true));
+  QPalette green = Label2->palette();
+  green.setColor(QPalette::WindowText, QColor(Green));
+  Label2->setPalette(green);
+
+  Image1 = new QLabel(this);
+  Image1->setObjectName(QStringLiteral("Image1"));
+  Image1->setGeometry(24, 32, 180, 130);
+  Image1->setPixmap(QPixmap::fromImage(Emblem()));
+  Image1->setScaledContents(true);
+  Image1->installEventFilter(this);
+
+  Label1 = new QLabel(HomePageUrl().toString(), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setGeometry(24, 168, 177, 16);
+  Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  Label1->setFont(LabelFont({"Arial", "NanumGothic"}, 13));
+  Label1->setCursor(Qt::PointingHandCursor);
+  Label1->installEventFilter(this);
+
+  FormCreate();
+}
+
+void TfrmAbout::FormCreate() {
+  FKeyIndex = 1;
+  FKeySequence = "FERNW";
+}
+
+void TfrmAbout::Label1Click() {
+  opener_.OpenUrl(HomePageUrl());
+}
+
+void TfrmAbout::Image1Click() {
+  reject();
+}
+
+void TfrmAbout::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  // Pressing Ctrl or Alt themselves is holding the modifiers, not typing a key of the sequence:
+  // the sequence may be typed with the modifiers pressed anew for every letter, and a key typed
+  // without them in the middle leaves the sequence where it was.
+  if (IsModifierKey(key)) return;
+  const Qt::KeyboardModifiers held =
+      modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (held != (Qt::ControlModifier | Qt::AltModifier)) return;
+  const auto length = static_cast<int>(FKeySequence.size());
+  if (key != static_cast<unsigned char>(FKeySequence[static_cast<std::size_t>(FKeyIndex - 1)])) {
+    FKeyIndex = 1;
+  } else if (FKeyIndex < length) {
+    ++FKeyIndex;
+  } else {
+    FKeyIndex = 1;
+    dialogs_.ShowMessage(QStringLiteral("개발자 : 나무별"));
+  }
+}
+
+bool TfrmAbout::eventFilter(QObject* watched, QEvent* event) {
+  if (IsClick(watched, event)) {
+    if (watched == Image1) {
+      Image1Click();
+      return true;
+    }
+    if (watched == Label1) {
+      Label1Click();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TfrmAbout::keyPressEvent(QKeyEvent* event) {
+  FormKeyDown(event->key(), event->modifiers());
+  QDialog::keyPressEvent(event);
+}
+
+void TfrmAbout::showEvent(QShowEvent* event) {
+  if (const QWidget* owner = parentWidget()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(owner->window()->frameGeometry().center());
+    move(frame.topLeft());
+  }
+  QDialog::showEvent(event);
+}
+
+}  // namespace morvane
