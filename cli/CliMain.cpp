@@ -20,6 +20,7 @@
 #include "commands/Commands.h"
 #include "commands/MorvaneConfig.h"
 #include "commands/Streaming.h"
+#include "common/HexDigit.h"
 
 namespace morvane {
 namespace {
@@ -139,20 +140,15 @@ class FdSink final : public Sink {
 
 bool ParseRc4Key(std::string_view v, std::array<std::uint8_t, 5>& key) {
   if (v.size() != 10) return false;
-  auto nibble = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
   for (std::size_t i = 0; i < 5; ++i) {
-    const int hi = nibble(v[2 * i]), lo = nibble(v[2 * i + 1]);
+    const int hi = HexDigitValue(v[2 * i]), lo = HexDigitValue(v[2 * i + 1]);
     if (hi < 0 || lo < 0) return false;
     key[i] = static_cast<std::uint8_t>(hi * 16 + lo);
   }
   return true;
 }
 
+// Decimal, or hexadecimal after "0x".
 bool ParseXorKey(std::string_view v, std::uint16_t& key) {
   unsigned base = 10;
   if (v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) {
@@ -162,86 +158,13 @@ bool ParseXorKey(std::string_view v, std::uint16_t& key) {
   if (v.empty()) return false;
   std::uint32_t value = 0;
   for (char c : v) {
-    unsigned d;
-    if (c >= '0' && c <= '9')
-      d = static_cast<unsigned>(c - '0');
-    else if (base == 16 && c >= 'A' && c <= 'F')
-      d = static_cast<unsigned>(c - 'A' + 10);
-    else if (base == 16 && c >= 'a' && c <= 'f')
-      d = static_cast<unsigned>(c - 'a' + 10);
-    else
-      return false;
-    value = value * base + d;
+    const int d = HexDigitValue(c);
+    if (d < 0 || static_cast<unsigned>(d) >= base) return false;
+    value = value * base + static_cast<unsigned>(d);
     if (value > 65535) return false;
   }
   key = static_cast<std::uint16_t>(value);
   return true;
-}
-
-std::string_view Describe(const Button& b) {
-  switch (b.op) {
-    case Op::NotReady:
-      return "answers \"준비중입니다.\" (not offered)";
-    case Op::None:
-      return "does nothing";
-    case Op::EncodeCharCodes64:
-      return "every byte as two digits of base 64";
-    case Op::DecodeCharCodes64:
-      return "two-digit base-64 codes back to bytes";
-    case Op::DecimalToBinary:
-      return "decimal number in binary, groups of 8 digits";
-    case Op::DecimalToOctal:
-      return "decimal number in octal, groups of 3 digits";
-    case Op::DecimalToHexa:
-      return "decimal number in hexadecimal, groups of 2 digits";
-    case Op::BinaryToDecimal:
-      return "binary number in decimal";
-    case Op::OctalToDecimal:
-      return "octal number in decimal";
-    case Op::HexaToDecimal:
-      return "hexadecimal number (upper case) in decimal";
-    case Op::MimeEncode:
-      return "standard Base64 with \"=\" padding";
-    case Op::MimeDecode:
-      return "standard Base64 back to bytes";
-    case Op::XXDecode:
-      return "XX-alphabet Base64 back to bytes";
-    case Op::UUEncode:
-      return "one uuencoded line (at most 45 bytes)";
-    case Op::UUDecode:
-      return "one uuencoded line back to bytes";
-    case Op::UrlEncode:
-      return "percent encoding, \"+\" for a space";
-    case Op::UrlDecode:
-      return "percent encoding back to bytes";
-    case Op::Utf8Encode:
-      return "code page 949 to UTF-8, then percent encoding";
-    case Op::Utf8Decode:
-      return "percent decoding, then UTF-8 to code page 949";
-    case Op::Rc4Encode:
-      return "RC4 under the key, as unpadded Base64";
-    case Op::Rc4Decode:
-      return "unpadded Base64, RC4-decrypted under the key";
-    case Op::XorEncodeHex:
-      return "XOR scrambler under the key, as hexadecimal pairs";
-    case Op::XorDecodeHex:
-      return "hexadecimal pairs, unscrambled under the key";
-    case Op::XorEncodeBase64:
-      return "XOR scrambler under the key, as unpadded Base64";
-    case Op::XorDecodeBase64:
-      return "unpadded Base64, unscrambled under the key";
-    case Op::NotEncodeHex:
-      return "every byte inverted, as hexadecimal pairs";
-    case Op::NotDecodeHex:
-      return "hexadecimal pairs, every byte inverted";
-    case Op::Crc32:
-      return "\"CRC32 : \" and the CRC-32 in 16 hexadecimal digits";
-    case Op::Md5:
-      return "the MD5 digest in 32 lower-case hexadecimal digits";
-    case Op::MacAddress:
-      return "the network adapter's hardware address";
-  }
-  return "";
 }
 
 std::string Help() {
@@ -300,24 +223,55 @@ int Emit(const Outcome& outcome) {
   return ExitWritten;
 }
 
-int Main(int argc, char** argv) {
-  std::vector<std::string_view> args(argv + 1, argv + argc);
-  // --help and --version win over everything else on the line.
+// What the command line asks for once its options are read.
+struct Invocation {
+  Settings settings = BuildSettings();
+  std::optional<std::uint8_t> base;  // --base, for the codes commands
+  std::vector<std::string_view> operands;
+  // Resolved from the operands:
+  const Button* button = nullptr;  // null for the codes commands
+  Group group = Group::Window;
+  std::size_t fileAt = 2;  // the index of the FILE operand
+};
+
+// --help and --version win over everything else on the line.
+std::optional<int> AnswerHelpOrVersion(const std::vector<std::string_view>& args) {
   for (std::string_view a : args) {
     if (a == "--") break;
-    if (a == "--help") return WriteAll(1, Help()) ? 0 : ExitOutput;
+    if (a == "--help") return WriteAll(1, Help()) ? ExitWritten : ExitOutput;
     if (a == "--version")
-      return WriteAll(1, "morvane-cli " + std::string(config::Version) + "\n") ? 0 : ExitOutput;
+      return WriteAll(1, "morvane-cli " + std::string(config::Version) + "\n") ? ExitWritten
+                                                                               : ExitOutput;
   }
+  return std::nullopt;
+}
 
-  Settings settings = BuildSettings();
-  std::optional<std::uint8_t> base;
-  std::vector<std::string_view> operands;
+// Applies one option and its value; an exit status when the value is refused.
+std::optional<int> ApplyOption(std::string_view name, std::string_view value, Invocation& call) {
+  if (name == "--rc4-key") {
+    if (!ParseRc4Key(value, call.settings.rc4Key))
+      return UsageError("--rc4-key needs exactly 10 hexadecimal digits, got '" +
+                        std::string(value) + "'");
+  } else if (name == "--xor-key") {
+    if (!ParseXorKey(value, call.settings.xorKey))
+      return UsageError("--xor-key needs a number from 0 to 65535 (or 0x0 to 0xFFFF), got '" +
+                        std::string(value) + "'");
+  } else if (value == "8" || value == "16" || value == "32" || value == "64") {
+    call.base = static_cast<std::uint8_t>(std::stoi(std::string(value)));
+  } else {
+    return UsageError("--base needs 8, 16, 32 or 64, got '" + std::string(value) + "'");
+  }
+  return std::nullopt;
+}
+
+// Splits the line into options, which it applies, and operands, which it collects. Options may
+// stand anywhere; "--" ends them, and "-" is an operand (standard input).
+std::optional<int> ParseOptions(const std::vector<std::string_view>& args, Invocation& call) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view a = args[i];
     if (optionsEnded || a == "-" || a.empty() || a[0] != '-') {
-      operands.push_back(a);
+      call.operands.push_back(a);
       continue;
     }
     if (a == "--") {
@@ -337,83 +291,100 @@ int Main(int argc, char** argv) {
       if (i + 1 == args.size()) return UsageError(std::string(name) + " needs a value");
       value = args[++i];
     }
-    if (name == "--rc4-key") {
-      if (!ParseRc4Key(value, settings.rc4Key))
-        return UsageError("--rc4-key needs exactly 10 hexadecimal digits, got '" +
-                          std::string(value) + "'");
-    } else if (name == "--xor-key") {
-      if (!ParseXorKey(value, settings.xorKey))
-        return UsageError("--xor-key needs a number from 0 to 65535 (or 0x0 to 0xFFFF), got '" +
-                          std::string(value) + "'");
-    } else {
-      if (value == "8" || value == "16" || value == "32" || value == "64")
-        base = static_cast<std::uint8_t>(std::stoi(std::string(value)));
-      else
-        return UsageError("--base needs 8, 16, 32 or 64, got '" + std::string(value) + "'");
-    }
+    if (auto refused = ApplyOption(name, value, call)) return refused;
   }
+  return std::nullopt;
+}
 
+// Finds the command that GROUP COMMAND (or a window command alone) names, and checks that the
+// rest of the operands and --base fit it.
+std::optional<int> ResolveCommand(Invocation& call) {
+  const auto& operands = call.operands;
   if (operands.empty()) return UsageError("missing GROUP");
   const std::string_view groupName = operands[0];
-  const Button* button = nullptr;
-  Group group = Group::Window;
-  std::size_t fileAt = 2;
   if (groupName == "encode" || groupName == "decode") {
-    group = groupName == "encode" ? Group::Encode : Group::Decode;
+    call.group = groupName == "encode" ? Group::Encode : Group::Decode;
     if (operands.size() < 2) return UsageError("missing COMMAND after " + std::string(groupName));
     const std::string_view command = operands[1];
     if (command != "codes") {
-      button = FindCliCommand(group, command);
-      if (!button)
+      call.button = FindCliCommand(call.group, command);
+      if (!call.button)
         return UsageError("unknown command '" + std::string(groupName) + " " +
                           std::string(command) + "'");
-      if (base) return UsageError("--base is only accepted with codes");
-    } else if (!base) {
+      if (call.base) return UsageError("--base is only accepted with codes");
+    } else if (!call.base) {
       return UsageError("codes needs --base 8, 16, 32 or 64");
     }
   } else if (const Button* b = FindCliCommand(Group::Window, groupName)) {
-    button = b;
-    fileAt = 1;
-    if (base) return UsageError("--base is only accepted with codes");
+    call.button = b;
+    call.fileAt = 1;
+    if (call.base) return UsageError("--base is only accepted with codes");
   } else {
     return UsageError("unknown command '" + std::string(groupName) + "'");
   }
-  if (operands.size() > fileAt + 1 || (group == Group::Window && operands.size() > fileAt))
+  if (operands.size() > call.fileAt + 1 ||
+      (call.group == Group::Window && operands.size() > call.fileAt))
     return UsageError("unexpected argument '" + std::string(operands.back()) + "'");
+  return std::nullopt;
+}
 
-  // The input: the bytes of FILE or of standard input.
-  const bool readsText = !button || button->reads != Area::None;
-  std::string path;
+// The input of a command: FILE, or standard input when it is absent or "-".
+struct Input {
   int fd = 0;
-  if (operands.size() > fileAt && operands[fileAt] != "-") {
-    path = std::string(operands[fileAt]);
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return UsageError("cannot read '" + path + "': " + std::strerror(errno));
-  }
-  auto cannotRead = [&](const char* reason) {
+  std::string path;  // empty for standard input
+
+  int CannotRead(const char* reason) const {
     return UsageError(
         (path.empty() ? std::string("cannot read standard input") : "cannot read '" + path + "'") +
         ": " + reason);
-  };
+  }
+};
 
+std::optional<int> OpenInput(const Invocation& call, Input& input) {
+  const auto& operands = call.operands;
+  if (operands.size() > call.fileAt && operands[call.fileAt] != "-") {
+    input.path = std::string(operands[call.fileAt]);
+    input.fd = ::open(input.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (input.fd < 0)
+      return UsageError("cannot read '" + input.path + "': " + std::strerror(errno));
+  }
+  return std::nullopt;
+}
+
+// Runs the command: in pieces from the input to standard output where it streams, else on the
+// whole text read at once.
+int Dispatch(const Invocation& call, Input& input) {
+  const Button* button = call.button;
+  const bool readsText = !button || button->reads != Area::None;
   if (button && readsText && IsStreamed(*button)) {
-    FdSource source(fd);
+    FdSource source(input.fd);
     FdSink sink(1);
     try {
-      return Emit(RunStreamed(*button, settings, source, sink));
+      return Emit(RunStreamed(*button, call.settings, source, sink));
     } catch (const InputError& e) {
-      return cannotRead(e.what());
+      return input.CannotRead(e.what());
     } catch (const OutputError& e) {
       return CannotWrite(e.what());
     }
   }
 
   std::string text;
-  if (readsText && !ReadAll(fd, text)) return cannotRead(std::strerror(errno));
-  if (fd != 0) ::close(fd);
-  if (!button) return Emit(RunCharCodes(group, *base, text));
-  CommandLayer layer(settings);
+  if (readsText && !ReadAll(input.fd, text)) return input.CannotRead(std::strerror(errno));
+  if (input.fd != 0) ::close(input.fd);
+  if (!button) return Emit(RunCharCodes(call.group, *call.base, text));
+  CommandLayer layer(call.settings);
   return Emit(layer.Run(*button, text));
+}
+
+int Main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (auto answered = AnswerHelpOrVersion(args)) return *answered;
+  Invocation call;
+  if (auto refused = ParseOptions(args, call)) return *refused;
+  if (auto refused = ResolveCommand(call)) return *refused;
+  Input input;
+  if (auto refused = OpenInput(call, input)) return *refused;
+  return Dispatch(call, input);
 }
 
 }  // namespace

@@ -164,6 +164,72 @@ const Button* FindCliCommand(Group group, std::string_view cliName) {
   return nullptr;
 }
 
+std::string_view Describe(const Button& b) {
+  switch (b.op) {
+    case Op::NotReady:
+      return "answers \"준비중입니다.\" (not offered)";
+    case Op::None:
+      return "does nothing";
+    case Op::EncodeCharCodes64:
+      return "every byte as two digits of base 64";
+    case Op::DecodeCharCodes64:
+      return "two-digit base-64 codes back to bytes";
+    case Op::DecimalToBinary:
+      return "decimal number in binary, groups of 8 digits";
+    case Op::DecimalToOctal:
+      return "decimal number in octal, groups of 3 digits";
+    case Op::DecimalToHexa:
+      return "decimal number in hexadecimal, groups of 2 digits";
+    case Op::BinaryToDecimal:
+      return "binary number in decimal";
+    case Op::OctalToDecimal:
+      return "octal number in decimal";
+    case Op::HexaToDecimal:
+      return "hexadecimal number (upper case) in decimal";
+    case Op::MimeEncode:
+      return "standard Base64 with \"=\" padding";
+    case Op::MimeDecode:
+      return "standard Base64 back to bytes";
+    case Op::XXDecode:
+      return "XX-alphabet Base64 back to bytes";
+    case Op::UUEncode:
+      return "one uuencoded line (at most 45 bytes)";
+    case Op::UUDecode:
+      return "one uuencoded line back to bytes";
+    case Op::UrlEncode:
+      return "percent encoding, \"+\" for a space";
+    case Op::UrlDecode:
+      return "percent encoding back to bytes";
+    case Op::Utf8Encode:
+      return "code page 949 to UTF-8, then percent encoding";
+    case Op::Utf8Decode:
+      return "percent decoding, then UTF-8 to code page 949";
+    case Op::Rc4Encode:
+      return "RC4 under the key, as unpadded Base64";
+    case Op::Rc4Decode:
+      return "unpadded Base64, RC4-decrypted under the key";
+    case Op::XorEncodeHex:
+      return "XOR scrambler under the key, as hexadecimal pairs";
+    case Op::XorDecodeHex:
+      return "hexadecimal pairs, unscrambled under the key";
+    case Op::XorEncodeBase64:
+      return "XOR scrambler under the key, as unpadded Base64";
+    case Op::XorDecodeBase64:
+      return "unpadded Base64, unscrambled under the key";
+    case Op::NotEncodeHex:
+      return "every byte inverted, as hexadecimal pairs";
+    case Op::NotDecodeHex:
+      return "hexadecimal pairs, every byte inverted";
+    case Op::Crc32:
+      return "\"CRC32 : \" and the CRC-32 in 16 hexadecimal digits";
+    case Op::Md5:
+      return "the MD5 digest in 32 lower-case hexadecimal digits";
+    case Op::MacAddress:
+      return "the network adapter's hardware address";
+  }
+  return "";
+}
+
 Settings BuildSettings() {
   Settings s;
   s.rc4Key = config::Rc4Key;

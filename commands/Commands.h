@@ -78,6 +78,8 @@ inline constexpr std::string_view NotReadyMessage = "준비중입니다.";
 std::span<const Button> Buttons();
 const Button* FindButton(std::string_view name);
 const Button* FindCliCommand(Group group, std::string_view cliName);
+// The one-line description of the button's command, as morvane-cli --help lists it.
+std::string_view Describe(const Button& button);
 
 struct Outcome {
   enum class Kind { Nothing, Write, Message, Error };
