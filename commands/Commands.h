@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "crypto/RC4.h"
-
 namespace morvane {
 
 // grbEncode (upper group), grbDecode (lower group), or the window's own four buttons.
@@ -21,40 +19,12 @@ enum class Area { None, Encode, Decode };
 // What pressing the button does: run a command of this layer, or act on the window itself.
 enum class Action { Command, About, Close, HomePage, Nothing };
 
-// The operation behind a button of Action::Command.
-enum class Op {
-  None,
-  NotReady,  // answers "준비중입니다."
-  EncodeCharCodes64,
-  DecodeCharCodes64,
-  DecimalToBinary,
-  DecimalToOctal,
-  DecimalToHexa,
-  BinaryToDecimal,
-  OctalToDecimal,
-  HexaToDecimal,
-  MimeEncode,
-  MimeDecode,
-  XXDecode,
-  UUEncode,
-  UUDecode,
-  UrlEncode,
-  UrlDecode,
-  Utf8Encode,  // ANSI to UTF-8, then UrlEncode
-  Utf8Decode,  // UrlDecode, then UTF-8 to ANSI
-  Rc4Encode,
-  Rc4Decode,
-  XorEncodeHex,
-  XorDecodeHex,
-  XorEncodeBase64,
-  XorDecodeBase64,
-  NotEncodeHex,
-  NotDecodeHex,
-  Crc32,
-  Md5,
-  MacAddress,
-};
+namespace pipeline {
+struct Operation;
+}
 
+// A button: where it sits and what it is called, and the operation it runs. The fields from
+// cliName on follow from the operation and the group.
 struct Button {
   std::string_view name;     // "btnEnBase64", "btnDe", "BitBtn18"
   std::string_view caption;  // UTF-8
@@ -65,7 +35,7 @@ struct Button {
   Area reads;                    // the area whose text the command takes, or None
   Area writes;                   // the area a result goes to, or None
   Action action;
-  Op op = Op::None;
+  const pipeline::Operation* operation = nullptr;  // for Action::Command and Action::Nothing
   bool emptyCheck = false;             // EncodeInputMissing / DecodeInputMissing of `reads`
   std::uint8_t validBase = 0;          // IsValidCode / IsValidNumber in this base; 0 for none
   std::string_view validMessage = {};  // UTF-8, shown when the validity check fails
@@ -98,8 +68,8 @@ struct Settings {
 // The keys this build was configured with.
 Settings BuildSettings();
 
-// The state that lives between commands: the window's RC4 state, keyed when the layer is
-// created (the window's FormCreate) and again at every RC4 encode.
+// Runs the buttons' commands under the keys of its settings. Every RC4 encode starts from a
+// state freshly keyed with the RC4 key, so no state carries from one command to the next.
 class CommandLayer {
  public:
   explicit CommandLayer(const Settings& settings = BuildSettings());
@@ -112,7 +82,6 @@ class CommandLayer {
 
  private:
   Settings settings_;
-  Rc4State rc4_;
 };
 
 // A command of no button: EncodeCharCodes (encode) or DecodeCharCodes (decode) of the whole

@@ -1,449 +1,14 @@
 #include "commands/Streaming.h"
 
 #include <memory>
-#include <new>
 #include <optional>
 #include <utility>
-#include <vector>
 
-#include "commands/CodePage.h"
-#include "convbase/ConvBaseCores.h"
-#include "convbase/ConvBaseX.h"
-#include "crypto/CRC32.h"
-#include "crypto/MD5.h"
-#include "crypto/RC4.h"
-#include "crypto/UEncrypt.h"
+#include "commands/Pipeline.h"
 
 namespace morvane {
+namespace pipeline {
 namespace {
-
-// Every buffer that input is read into or a result written from starts on a 64-byte boundary:
-// the kernel copies to and from such a buffer several times faster than from one that malloc
-// places 16 bytes past a boundary.
-constexpr std::size_t kBufferAlignment = 64;
-
-template <class T>
-struct AlignedAllocator {
-  using value_type = T;
-  AlignedAllocator() = default;
-  template <class U>
-  AlignedAllocator(const AlignedAllocator<U>&) noexcept {}
-  T* allocate(std::size_t n) {
-    return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(kBufferAlignment)));
-  }
-  void deallocate(T* p, std::size_t) noexcept {
-    ::operator delete(p, std::align_val_t(kBufferAlignment));
-  }
-  template <class U>
-  bool operator==(const AlignedAllocator<U>&) const noexcept {
-    return true;
-  }
-};
-
-// The byte buffer of the streaming path.
-using Buffer = std::vector<char, AlignedAllocator<char>>;
-
-// One step of a conversion: bytes in, bytes out, piece by piece.
-class Stage {
- public:
-  virtual ~Stage() = default;
-  // Bytes out must hold before Feed of n bytes, and before Finish.
-  virtual std::size_t FeedBound(std::size_t n) const = 0;
-  virtual std::size_t FinishBound() const { return 0; }
-  // Bytes out must hold before Feed of this very piece; at most FeedBound(n).
-  virtual std::size_t PieceBound(const char*, std::size_t n) const { return FeedBound(n); }
-  virtual std::size_t Feed(const char* in, std::size_t n, char* out) = 0;
-  virtual std::size_t Finish(char*) { return 0; }
-  // True when the piece in, n (fed next) shows that input held back from earlier pieces must
-  // now be written. Release then writes it in steps of at most kReleaseBound bytes, setting more
-  // to false with the last step; Feed of the piece then needs no more than FeedBound(n).
-  virtual bool Releases(const char*, std::size_t) const { return false; }
-  virtual std::size_t Release(char*, bool& more) {
-    more = false;
-    return 0;
-  }
-};
-
-// Held bytes one Release step decodes, and the most it writes.
-constexpr std::size_t kReleaseChars = 256 * 1024;
-constexpr std::size_t kReleaseBound = Base64AlphabetDecoder::ReleaseBound(kReleaseChars);
-
-// A codec core of ConvBaseCores.h or CodePage.h as a stage.
-template <class Core>
-class CoreStage final : public Stage {
- public:
-  template <class... Args>
-  explicit CoreStage(Args&&... args) : core_(std::forward<Args>(args)...) {}
-  std::size_t FeedBound(std::size_t n) const override { return core_.FeedBound(n); }
-  std::size_t FinishBound() const override { return static_cast<std::size_t>(core_.FinishBound()); }
-  std::size_t Feed(const char* in, std::size_t n, char* out) override {
-    return core_.Feed(in, n, out);
-  }
-  std::size_t Finish(char* out) override { return core_.Finish(out); }
-
- private:
-  Core core_;
-};
-
-// The alphabet Base64 decoder holds back a run of ignore-set bytes that may turn out to be
-// trailing; once a piece shows that it is not, the run goes out in bounded steps.
-class Base64DecodeStage final : public Stage {
- public:
-  Base64DecodeStage(std::string_view alphabet, const ByteSet& ignore) : core_(alphabet, ignore) {}
-  std::size_t FeedBound(std::size_t n) const override { return core_.FeedBound(n); }
-  std::size_t FinishBound() const override { return core_.FinishBound(); }
-  // A piece of ignore-set bytes only is added to the held run and writes nothing.
-  std::size_t PieceBound(const char* in, std::size_t n) const override {
-    return core_.EndsHeldRun(in, n) ? core_.FeedBound(n) : 0;
-  }
-  std::size_t Feed(const char* in, std::size_t n, char* out) override {
-    return core_.Feed(in, n, out);
-  }
-  std::size_t Finish(char* out) override { return core_.Finish(out); }
-  bool Releases(const char* in, std::size_t n) const override {
-    return core_.Held() > 0 && core_.EndsHeldRun(in, n);
-  }
-  std::size_t Release(char* out, bool& more) override {
-    const std::size_t m = core_.ReleaseHeld(kReleaseChars, out);
-    more = core_.Held() > 0;
-    return m;
-  }
-
- private:
-  Base64AlphabetDecoder core_;
-};
-
-const std::uint8_t* Bytes(const char* p) {
-  return reinterpret_cast<const std::uint8_t*>(p);
-}
-std::uint8_t* Bytes(char* p) {
-  return reinterpret_cast<std::uint8_t*>(p);
-}
-
-class Rc4Stage final : public Stage {
- public:
-  explicit Rc4Stage(const Settings& s)
-      : stream_(s.rc4Key.data(), static_cast<std::int32_t>(s.rc4Key.size())) {}
-  std::size_t FeedBound(std::size_t n) const override { return n; }
-  std::size_t Feed(const char* in, std::size_t n, char* out) override {
-    stream_.Crypt(Bytes(in), Bytes(out), static_cast<std::int64_t>(n));
-    return n;
-  }
-
- private:
-  Rc4Stream stream_;
-};
-
-class XorEncodeStage final : public Stage {
- public:
-  XorEncodeStage(std::uint16_t key, bool hex) : xor_(key), hex_(hex) {}
-  std::size_t FeedBound(std::size_t n) const override { return hex_ ? 2 * n : n; }
-  std::size_t Feed(const char* in, std::size_t n, char* out) override {
-    if (hex_) return static_cast<std::size_t>(xor_.ProcessToHex(Bytes(in), n, out) - out);
-    xor_.Process(Bytes(in), Bytes(out), n);
-    return n;
-  }
-
- private:
-  XorEncoder xor_;
-  bool hex_;
-};
-
-class XorDecodeStage final : public Stage {
- public:
-  explicit XorDecodeStage(std::uint16_t key) : xor_(key) {}
-  std::size_t FeedBound(std::size_t n) const override { return n; }
-  std::size_t Feed(const char* in, std::size_t n, char* out) override {
-    xor_.Process(Bytes(in), Bytes(out), n);
-    return n;
-  }
-
- private:
-  XorDecoder xor_;
-};
-
-class NotHexStage final : public Stage {
- public:
-  std::size_t FeedBound(std::size_t n) const override { return 2 * n; }
-  std::size_t Feed(const char* in, std::size_t n, char* out) override {
-    return static_cast<std::size_t>(WriteNotHex(Bytes(in), n, out) - out);
-  }
-};
-
-class NotStage final : public Stage {
- public:
-  std::size_t FeedBound(std::size_t n) const override { return n; }
-  std::size_t Feed(const char* in, std::size_t n, char* out) override {
-    NotBytes(Bytes(in), Bytes(out), n);
-    return n;
-  }
-};
-
-// Hexadecimal pairs to bytes (HexToText): a pair may be cut by the end of a piece; an odd last
-// character is dropped; a bad pair raises HexToText's conversion error.
-class HexPairsStage final : public Stage {
- public:
-  std::size_t FeedBound(std::size_t n) const override { return n / 2 + 1; }
-  std::size_t Feed(const char* in, std::size_t n, char* out) override {
-    const char* p = in;
-    const char* end = in + n;
-    std::uint8_t* w = Bytes(out);
-    if (held_ && p != end) {
-      const char pair[2] = {first_, *p++};
-      if (ReadHexPairs(pair, 1, w) != 1) ThrowBadHexPair(pair[0], pair[1]);
-      ++w;
-      held_ = false;
-    }
-    const std::size_t pairs = static_cast<std::size_t>(end - p) / 2;
-    const std::size_t good = ReadHexPairs(p, pairs, w);
-    if (good != pairs) ThrowBadHexPair(p[2 * good], p[2 * good + 1]);
-    w += pairs;
-    p += 2 * pairs;
-    if (p != end) {
-      first_ = *p;
-      held_ = true;
-    }
-    return static_cast<std::size_t>(w - Bytes(out));
-  }
-  std::size_t Finish(char*) override {
-    held_ = false;
-    return 0;
-  }
-
- private:
-  bool held_ = false;
-  char first_ = 0;
-};
-
-class Md5Stage final : public Stage {
- public:
-  Md5Stage() { DigestStart(state_); }
-  std::size_t FeedBound(std::size_t) const override { return 0; }
-  std::size_t FinishBound() const override { return 32; }
-  std::size_t Feed(const char* in, std::size_t n, char*) override {
-    DigestAdd(state_, in, n);
-    return 0;
-  }
-  std::size_t Finish(char* out) override {
-    Digest digest{};
-    DigestFinish(state_, digest);
-    const std::string hex = DigestToHex(digest);
-    hex.copy(out, hex.size());
-    return hex.size();
-  }
-
- private:
-  DigestState state_;
-};
-
-class Crc32Stage final : public Stage {
- public:
-  std::size_t FeedBound(std::size_t) const override { return 0; }
-  std::size_t FinishBound() const override { return 24; }
-  std::size_t Feed(const char* in, std::size_t n, char*) override {
-    crc_ = Crc32Update(crc_, in, n);
-    return 0;
-  }
-  std::size_t Finish(char* out) override {
-    const std::string line = Crc32ResultText(crc_);
-    line.copy(out, line.size());
-    return line.size();
-  }
-
- private:
-  std::uint32_t crc_ = 0;
-};
-
-// first's output is second's input.
-class Chain final : public Stage {
- public:
-  Chain(std::unique_ptr<Stage> first, std::unique_ptr<Stage> second)
-      : first_(std::move(first)), second_(std::move(second)) {}
-  std::size_t FeedBound(std::size_t n) const override {
-    return second_->FeedBound(first_->FeedBound(n));
-  }
-  std::size_t FinishBound() const override {
-    return second_->FeedBound(first_->FinishBound()) + second_->FinishBound();
-  }
-  std::size_t Feed(const char* in, std::size_t n, char* out) override {
-    Reserve(first_->FeedBound(n));
-    const std::size_t m = first_->Feed(in, n, middle_.data());
-    return second_->Feed(middle_.data(), m, out);
-  }
-  std::size_t Finish(char* out) override {
-    Reserve(first_->FinishBound());
-    const std::size_t m = first_->Finish(middle_.data());
-    const std::size_t k = second_->Feed(middle_.data(), m, out);
-    return k + second_->Finish(out + k);
-  }
-
- private:
-  void Reserve(std::size_t n) {
-    if (middle_.size() < n) middle_.resize(n);
-  }
-  std::unique_ptr<Stage> first_, second_;
-  Buffer middle_;
-};
-
-template <class S, class... Args>
-std::unique_ptr<Stage> Make(Args&&... args) {
-  return std::make_unique<S>(std::forward<Args>(args)...);
-}
-std::unique_ptr<Stage> Then(std::unique_ptr<Stage> a, std::unique_ptr<Stage> b) {
-  return std::make_unique<Chain>(std::move(a), std::move(b));
-}
-
-ByteSet MimeIgnore() {
-  ByteSet set;
-  set.Add('=');
-  return set;
-}
-
-std::unique_ptr<Stage> MakeStage(Op op, const Settings& s) {
-  using Bits = CoreStage<BitStreamBase64Encoder>;
-  using Unbits = CoreStage<BitStreamBase64Decoder>;
-  switch (op) {
-    case Op::MimeEncode:
-      return Make<CoreStage<Base64AlphabetEncoder>>(MimeAlphabet, true, 4, '=');
-    case Op::MimeDecode:
-      return Make<Base64DecodeStage>(MimeAlphabet, MimeIgnore());
-    case Op::XXDecode:
-      return Make<Base64DecodeStage>(XxAlphabet, ByteSet{});
-    case Op::EncodeCharCodes64:
-      return Make<CoreStage<CharCodes64Encoder>>();
-    case Op::DecodeCharCodes64:
-      return Make<CoreStage<CharCodes64Decoder>>();
-    case Op::UrlEncode:
-      return Make<CoreStage<UrlEncoder>>();
-    case Op::UrlDecode:
-      return Make<CoreStage<UrlDecoder>>();
-    case Op::Utf8Encode:
-      return Then(Make<CoreStage<AnsiToUtf8Converter>>(), Make<CoreStage<UrlEncoder>>());
-    case Op::Utf8Decode:
-      return Then(Make<CoreStage<UrlDecoder>>(), Make<CoreStage<Utf8ToAnsiConverter>>());
-    case Op::Rc4Encode:
-      return Then(Make<Rc4Stage>(s), Make<Bits>());
-    case Op::Rc4Decode:
-      return Then(Make<Unbits>(), Make<Rc4Stage>(s));
-    case Op::XorEncodeHex:
-      return Make<XorEncodeStage>(s.xorKey, true);
-    case Op::XorDecodeHex:
-      return Then(Make<HexPairsStage>(), Make<XorDecodeStage>(s.xorKey));
-    case Op::XorEncodeBase64:
-      return Then(Make<XorEncodeStage>(s.xorKey, false), Make<Bits>());
-    case Op::XorDecodeBase64:
-      return Then(Make<Unbits>(), Make<XorDecodeStage>(s.xorKey));
-    case Op::NotEncodeHex:
-      return Make<NotHexStage>();
-    case Op::NotDecodeHex:
-      return Then(Make<HexPairsStage>(), Make<NotStage>());
-    case Op::Md5:
-      return Make<Md5Stage>();
-    case Op::Crc32:
-      return Make<Crc32Stage>();
-    default:
-      return nullptr;
-  }
-}
-
-// A check that the whole text must pass before anything is written; Feed gives the outcome
-// that ends the command at the first piece that fails.
-class Check {
- public:
-  virtual ~Check() = default;
-  virtual std::optional<Outcome> Feed(const char* in, std::size_t n) = 0;
-  // After the last piece.
-  virtual std::optional<Outcome> Finish() { return std::nullopt; }
-};
-
-// IsValidCode judges every character on its own, so the pieces may be judged one by one.
-class CodeCheck final : public Check {
- public:
-  explicit CodeCheck(const Button& b) : button_(b) {}
-  std::optional<Outcome> Feed(const char* in, std::size_t n) override {
-    if (IsValidCode(std::string_view(in, n), button_.validBase)) return std::nullopt;
-    return Outcome{Outcome::Kind::Message, Area::None, std::string(button_.validMessage)};
-  }
-
- private:
-  const Button& button_;
-};
-
-// Base64ToBytes writes nothing when any character lies outside its alphabet.
-class AlphabetCheck final : public Check {
- public:
-  explicit AlphabetCheck(const Button& b) : button_(b) {}
-  std::optional<Outcome> Feed(const char* in, std::size_t n) override {
-    if (BitStreamBase64Decoder::AllInAlphabet(in, n)) return std::nullopt;
-    return Outcome{Outcome::Kind::Write, button_.writes, {}};
-  }
-
- private:
-  const Button& button_;
-};
-
-// HexToText returns no partial result: the first bad pair is the outcome.
-class HexCheck final : public Check {
- public:
-  std::optional<Outcome> Feed(const char* in, std::size_t n) override {
-    if (scratch_.size() < pairs_.FeedBound(n)) scratch_.resize(pairs_.FeedBound(n));
-    try {
-      pairs_.Feed(in, n, scratch_.data());
-    } catch (const Exception& e) {
-      return Outcome{Outcome::Kind::Error, Area::None, ErrorText(e.Message())};
-    }
-    return std::nullopt;
-  }
-
- private:
-  HexPairsStage pairs_;
-  Buffer scratch_;
-};
-
-// Utf8ToAnsi gives the empty text for malformed UTF-8 (after UrlDecode).
-class Utf8Check final : public Check {
- public:
-  explicit Utf8Check(const Button& b) : button_(b) {}
-  std::optional<Outcome> Feed(const char* in, std::size_t n) override {
-    if (urls_.size() < UrlDecoder::FeedBound(n)) urls_.resize(UrlDecoder::FeedBound(n));
-    const std::size_t m = url_.Feed(in, n, urls_.data());
-    if (ansi_.size() < Utf8ToAnsiConverter::FeedBound(m))
-      ansi_.resize(Utf8ToAnsiConverter::FeedBound(m));
-    utf8_.Feed(urls_.data(), m, ansi_.data());
-    return Verdict();
-  }
-  std::optional<Outcome> Finish() override {
-    url_.Finish(nullptr);  // writes nothing
-    utf8_.Finish(nullptr);
-    return Verdict();
-  }
-
- private:
-  std::optional<Outcome> Verdict() const {
-    if (!utf8_.Malformed()) return std::nullopt;
-    return Outcome{Outcome::Kind::Write, button_.writes, {}};
-  }
-  const Button& button_;
-  UrlDecoder url_;
-  Utf8ToAnsiConverter utf8_;
-  Buffer urls_, ansi_;
-};
-
-std::unique_ptr<Check> MakeCheck(const Button& b) {
-  switch (b.op) {
-    case Op::DecodeCharCodes64:
-      return std::make_unique<CodeCheck>(b);
-    case Op::Rc4Decode:
-      return std::make_unique<AlphabetCheck>(b);
-    case Op::Utf8Decode:
-      return std::make_unique<Utf8Check>(b);
-    case Op::XorDecodeHex:
-    case Op::NotDecodeHex:
-      return std::make_unique<HexCheck>();
-    default:
-      return nullptr;
-  }
-}
 
 // Fills the buffer as far as the input goes; returns the bytes read.
 std::size_t ReadPiece(Source& source, Buffer& buffer) {
@@ -500,44 +65,55 @@ std::optional<Outcome> Convert(Stage& stage, Check* check, Source& source, Buffe
 
 }  // namespace
 
-bool IsStreamed(const Button& button) {
-  if (button.action != Action::Command) return false;
-  switch (button.op) {
-    case Op::MimeEncode:
-    case Op::MimeDecode:
-    case Op::XXDecode:
-    case Op::EncodeCharCodes64:
-    case Op::DecodeCharCodes64:
-    case Op::UrlEncode:
-    case Op::UrlDecode:
-    case Op::Utf8Encode:
-    case Op::Utf8Decode:
-    case Op::Rc4Encode:
-    case Op::Rc4Decode:
-    case Op::XorEncodeHex:
-    case Op::XorDecodeHex:
-    case Op::XorEncodeBase64:
-    case Op::XorDecodeBase64:
-    case Op::NotEncodeHex:
-    case Op::NotDecodeHex:
-    case Op::Md5:
-    case Op::Crc32:
-      return true;
-    default:
-      return false;
+Outcome RunWhole(const Operation& op, Area writes, const Settings& settings,
+                 std::string_view text) {
+  if (!op.answer.empty())
+    return Outcome{Outcome::Kind::Message, Area::None, std::string(op.answer)};
+  if (op.emptyCheck && text.empty())
+    return Outcome{Outcome::Kind::Message, Area::None, std::string(InputMissingMessage)};
+  if (op.validBase != 0) {
+    const bool valid =
+        op.codes ? IsValidCode(text, op.validBase) : IsValidNumber(text, op.validBase);
+    if (!valid) return Outcome{Outcome::Kind::Message, Area::None, std::string(op.validMessage)};
   }
+  if (!op.pipeline && !op.whole) return {};
+  try {
+    if (op.whole) return Outcome{Outcome::Kind::Write, writes, op.whole(text, settings)};
+    if (op.wholeCheck) {
+      const std::unique_ptr<Check> check = op.wholeCheck(writes);
+      if (std::optional<Outcome> failed = check->Feed(text.data(), text.size())) return *failed;
+      if (std::optional<Outcome> failed = check->Finish()) return *failed;
+    }
+    // The pipeline over the text as its only piece.
+    const std::unique_ptr<Stage> stage = op.pipeline(settings);
+    std::string out(stage->PieceBound(text.data(), text.size()), '\0');
+    std::size_t m = stage->Feed(text.data(), text.size(), out.data());
+    out.resize(m + stage->FinishBound());
+    m += stage->Finish(out.data() + m);
+    out.resize(m);
+    return Outcome{Outcome::Kind::Write, writes, std::move(out)};
+  } catch (const Exception& e) {
+    return Outcome{Outcome::Kind::Error, Area::None, ErrorText(e.Message())};
+  }
+}
+
+}  // namespace pipeline
+
+bool IsStreamed(const Button& button) {
+  return button.action == Action::Command && button.operation->pipeline;
 }
 
 Outcome RunStreamed(const Button& button, const Settings& settings, Source& source, Sink& sink,
                     std::size_t pieceSize) {
+  using namespace pipeline;
   Buffer piece(pieceSize == 0 ? 1 : pieceSize);
   std::size_t n = ReadPiece(source, piece);
   if (button.emptyCheck && n == 0)
     return Outcome{Outcome::Kind::Message, Area::None, std::string(InputMissingMessage)};
 
   const Outcome written{Outcome::Kind::Write, button.writes, {}};
-  const std::unique_ptr<Stage> stage = MakeStage(button.op, settings);
-  const std::unique_ptr<Check> check = MakeCheck(button);
+  const std::unique_ptr<Stage> stage = button.operation->pipeline(settings);
+  const std::unique_ptr<Check> check = button.operation->MakeCheck(button.writes);
   try {
     if (!check) {
       Convert(*stage, nullptr, source, piece, n, sink);

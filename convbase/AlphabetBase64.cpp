@@ -269,7 +269,8 @@ std::string Base64EncodeWithAlphabet(std::string_view input, std::string_view al
 }
 
 std::string MimeEncode(std::string_view input) {
-  return Base64EncodeWithAlphabet(input, MimeAlphabet, true, 4, '=');
+  const AlphabetEncoding& e = MimeEncoding;
+  return Base64EncodeWithAlphabet(input, e.alphabet, e.pad, e.blockWidth, e.padChar);
 }
 
 // ---- Decoder ----------------------------------------------------------------------------------
@@ -438,13 +439,11 @@ std::string Base64DecodeWithAlphabet(std::string_view input, std::string_view al
 }
 
 std::string MimeDecode(std::string_view input) {
-  ByteSet ignore;
-  ignore.Add('=');
-  return Base64DecodeWithAlphabet(input, MimeAlphabet, ignore);
+  return Base64DecodeWithAlphabet(input, MimeDecoding.alphabet, MimeDecoding.ignore);
 }
 
 std::string XXDecode(std::string_view input) {
-  return Base64DecodeWithAlphabet(input, XxAlphabet, ByteSet{});
+  return Base64DecodeWithAlphabet(input, XxDecoding.alphabet, XxDecoding.ignore);
 }
 
 }  // namespace morvane

@@ -16,8 +16,8 @@ inline constexpr std::string_view XxAlphabet =
 struct ByteSet {
   std::array<std::uint8_t, 32> bits{};
 
-  bool Contains(std::uint8_t k) const { return (bits[k >> 3] >> (k & 7)) & 1; }
-  void Add(std::uint8_t k) {
+  constexpr bool Contains(std::uint8_t k) const { return (bits[k >> 3] >> (k & 7)) & 1; }
+  constexpr void Add(std::uint8_t k) {
     bits[k >> 3] = static_cast<std::uint8_t>(bits[k >> 3] | (1u << (k & 7)));
   }
   bool Empty() const {

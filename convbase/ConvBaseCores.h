@@ -22,12 +22,40 @@
 
 namespace morvane {
 
+// How an alphabet Base64 encoding writes: its alphabet, and whether it pads with padChar to a
+// multiple of blockWidth characters.
+struct AlphabetEncoding {
+  std::string_view alphabet;
+  bool pad;
+  std::int32_t blockWidth;
+  char padChar;
+};
+// How an alphabet Base64 decoding reads: its alphabet, and the bytes dropped when they end the
+// input.
+struct AlphabetDecoding {
+  std::string_view alphabet;
+  ByteSet ignore;
+};
+
+// MimeEncode and MimeDecode: the MIME alphabet, padded with "=" to blocks of 4; a run of "=" at
+// the end of the input is dropped.
+inline constexpr AlphabetEncoding MimeEncoding{MimeAlphabet, true, 4, '='};
+inline constexpr AlphabetDecoding MimeDecoding{MimeAlphabet, [] {
+                                                 ByteSet set;
+                                                 set.Add('=');
+                                                 return set;
+                                               }()};
+// XXDecode: the XX alphabet, nothing dropped at the end.
+inline constexpr AlphabetDecoding XxDecoding{XxAlphabet, ByteSet{}};
+
 // Base64 over a caller-given 64-byte alphabet, with optional padding to a block width
 // (Base64EncodeWithAlphabet, MimeEncode). Raises EAssertionFailed (line 571) when the
 // alphabet is not 64 bytes long.
 class Base64AlphabetEncoder {
  public:
   Base64AlphabetEncoder(std::string_view alphabet, bool pad, std::int32_t blockWidth, char padChar);
+  explicit Base64AlphabetEncoder(const AlphabetEncoding& e)
+      : Base64AlphabetEncoder(e.alphabet, e.pad, e.blockWidth, e.padChar) {}
   // Exact length of the encoding of n bytes, padding included.
   static std::uint64_t EncodedSize(std::uint64_t n, bool pad, std::int32_t blockWidth);
   static constexpr std::size_t FeedBound(std::size_t n) { return (n / 3 + 1) * 4; }
@@ -65,6 +93,8 @@ class Base64AlphabetEncoder {
 class Base64AlphabetDecoder {
  public:
   Base64AlphabetDecoder(std::string_view alphabet, const ByteSet& ignore);
+  explicit Base64AlphabetDecoder(const AlphabetDecoding& d)
+      : Base64AlphabetDecoder(d.alphabet, d.ignore) {}
   // Depends on the run held back so far; with no held run it is (3 * n) / 4 + 3.
   std::size_t FeedBound(std::size_t n) const { return (3 * (n + held_)) / 4 + 3; }
   std::size_t Feed(const char* in, std::size_t n, char* out);

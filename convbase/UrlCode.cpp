@@ -2,6 +2,7 @@
 #include <array>
 #include <cstring>
 
+#include "common/HexDigit.h"
 #include "convbase/ConvBaseCores.h"
 #include "convbase/ConvBaseX.h"
 
@@ -33,14 +34,7 @@ const UrlTables& Tables() {
         u.code[b][2] = Digits16[b & 15];
       }
       u.inRange[b] = b >= 48 && b <= 102;
-      if (b >= '0' && b <= '9')
-        u.hex[b] = static_cast<std::int8_t>(b - '0');
-      else if (b >= 'A' && b <= 'F')
-        u.hex[b] = static_cast<std::int8_t>(b - 'A' + 10);
-      else if (b >= 'a' && b <= 'f')
-        u.hex[b] = static_cast<std::int8_t>(b - 'a' + 10);
-      else
-        u.hex[b] = -1;
+      u.hex[b] = static_cast<std::int8_t>(HexDigitValue(static_cast<char>(b)));
       u.special[b] = b == '%' || b == '+';
       u.plain[b] = b == '+' ? ' ' : static_cast<char>(b);
     }

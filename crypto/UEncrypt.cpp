@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "common/HexDigit.h"
 #include "convbase/ConvBaseX.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -174,10 +175,7 @@ constexpr std::uint16_t kBadDigit = 0x100;
 constexpr std::array<std::uint16_t, 256> MakeDigitValues(int shift) {
   std::array<std::uint16_t, 256> t{};
   for (int c = 0; c < 256; ++c) {
-    int v = -1;
-    if (c >= '0' && c <= '9') v = c - '0';
-    if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+    const int v = HexDigitValue(static_cast<char>(c));
     t[c] = v < 0 ? kBadDigit : static_cast<std::uint16_t>(v << shift);
   }
   return t;
