@@ -14,7 +14,8 @@ inline constexpr std::uint16_t XorMultiplier = 52845;
 inline constexpr std::uint16_t XorAddend = 22719;
 
 std::string TextToHex(std::string_view text);
-// Raises EConvertError "'$XY' is not a valid integer value" at the first bad pair XY.
+// Reads pairs of hexadecimal digits (either case). Raises EConvertError "'$XY' is not a valid
+// integer value" at the first pair XY that is not two digits; an odd last byte is dropped.
 std::string HexToText(std::string_view hex);
 
 std::string XorEncodeBytes(std::string_view bytes, std::uint16_t key);
@@ -22,10 +23,14 @@ std::string XorDecodeBytes(std::string_view bytes, std::uint16_t key);
 std::string NotBytes(std::string_view bytes);
 
 std::string XorEncodeHex(std::string_view text, std::uint16_t key);
+// HexToText's rules for the pairs, then unscrambled.
 std::string XorDecodeHex(std::string_view hex, std::uint16_t key);
 std::string XorEncodeBase64(std::string_view text, std::uint16_t key);
+// Base64ToText's rules (decoding stops at the first byte outside its alphabet), then
+// unscrambled.
 std::string XorDecodeBase64(std::string_view base64, std::uint16_t key);
 std::string NotEncodeHex(std::string_view text);
+// HexToText's rules for the pairs, then every byte inverted.
 std::string NotDecodeHex(std::string_view hex);
 
 // ---- Cores over caller buffers, for working through a message in pieces ----------------------
