@@ -36,16 +36,16 @@ std::string Stripped(std::string_view text) {
   return out;
 }
 
-int Digit64(char c) {
+int RefDigit64(char c) {
   auto k = kDigits64.find(c);
   return k == std::string_view::npos ? -1 : static_cast<int>(k);
 }
 
-bool IsHexDigit(char c) {
+bool RefIsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
-int HexValue(char c) {
+int RefHexValue(char c) {
   return c <= '9' ? c - '0' : c <= 'F' ? c - 'A' + 10 : c - 'a' + 10;
 }
 
@@ -188,7 +188,7 @@ std::string RefEncodeCharCodes(std::string_view text, std::int64_t count, std::u
   for (std::size_t i = 0; count > 0 && i < src.size() && i < static_cast<std::uint64_t>(count);
        ++i) {
     std::uint8_t b = static_cast<std::uint8_t>(src[i]);
-    out += CodeGroup(base == 64 ? b : static_cast<std::uint8_t>(Digit64(src[i])), base);
+    out += CodeGroup(base == 64 ? b : static_cast<std::uint8_t>(RefDigit64(src[i])), base);
   }
   return out;
 }
@@ -203,7 +203,7 @@ std::string RefDecodeCharCodes(std::string_view text, std::uint8_t base) {
     // 0; a byte outside the alphabet counts as -1; 32-bit wrap-around.
     std::uint32_t v = 0;
     for (std::size_t i = g; i < g + w; ++i) {
-      int d = Digit64(s[i]);
+      int d = RefDigit64(s[i]);
       if (d >= base) {
         v = 0;
         break;
@@ -243,7 +243,7 @@ std::string RefDecimalToBase(std::string dec, int base) {
 std::string RefBaseToDecimal(std::string_view digits, int base) {
   std::string dec = "0";  // least significant first
   for (char c : digits) {
-    int carry = Digit64(c);
+    int carry = RefDigit64(c);
     for (auto& d : dec) {
       int v = (d - '0') * base + carry;
       d = static_cast<char>('0' + v % 10);
@@ -272,7 +272,7 @@ bool RefRead128(std::string_view digits, unsigned base, unsigned __int128* v) {
   *v = 0;
   for (char c : digits) {
     if (*v >> 120) return false;
-    *v = *v * base + static_cast<unsigned>(Digit64(c));
+    *v = *v * base + static_cast<unsigned>(RefDigit64(c));
   }
   return !(*v >> 120);
 }
@@ -292,11 +292,11 @@ std::string RefHex(std::string_view bytes, bool complement) {
 std::string RefHexToText(std::string_view hex, std::string* error) {
   std::string out;
   for (std::size_t k = 0; k + 1 < hex.size(); k += 2) {
-    if (!IsHexDigit(hex[k]) || !IsHexDigit(hex[k + 1])) {
+    if (!RefIsHexDigit(hex[k]) || !RefIsHexDigit(hex[k + 1])) {
       *error = "'$" + std::string(hex.substr(k, 2)) + "' is not a valid integer value";
       return {};
     }
-    out += static_cast<char>(HexValue(hex[k]) * 16 + HexValue(hex[k + 1]));
+    out += static_cast<char>(RefHexValue(hex[k]) * 16 + RefHexValue(hex[k + 1]));
   }
   error->clear();
   return out;

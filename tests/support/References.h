@@ -21,10 +21,10 @@ bool AllOf(std::string_view text, std::string_view alphabet);
 // The text without its spaces (code 32).
 std::string Stripped(std::string_view text);
 // Position of c in the 64-digit alphabet "0-9A-Za-z+/", or -1.
-int Digit64(char c);
-bool IsHexDigit(char c);
+int RefDigit64(char c);
+bool RefIsHexDigit(char c);
 // Value of a hexadecimal digit of either case (c must be one).
-int HexValue(char c);
+int RefHexValue(char c);
 // The bitwise complement of every byte.
 std::string RefNot(std::string_view bytes);
 
