@@ -115,7 +115,8 @@ TEST(NumberBases, MatchSlowReferenceOnRandomNumbers) {
       if (got.size() > width) {
         ASSERT_LT(got.find_first_not_of('0'), width) << "more zero fill than needed: " << got;
       }
-      ASSERT_EQ(BaseToDecimal(got, static_cast<std::uint8_t>(base)), kit::RefBaseToDecimal(got, base));
+      ASSERT_EQ(BaseToDecimal(got, static_cast<std::uint8_t>(base)),
+                kit::RefBaseToDecimal(got, base));
       ASSERT_EQ(BaseToDecimal(got, static_cast<std::uint8_t>(base)), StripLeadingZeros(dec));
     }
   }
