@@ -9,6 +9,7 @@
 #include "bench/inputs.h"
 #include "convbase/ConvBaseCores.h"
 #include "crypto/CRC32.h"
+#include "crypto/CRC32Testing.h"
 #include "crypto/RC4.h"
 #include "crypto/UEncrypt.h"
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "convbase/ConvBaseCores.h"
+#include "convbase/ConvBaseCoresTesting.h"
 #include "convbase/ConvBaseX.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)

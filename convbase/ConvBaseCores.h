@@ -129,13 +129,8 @@ class Base64AlphabetDecoder {
   unsigned phase_ = 0;
 };
 
-// The encoder and decoder above take an AVX2 path for the bulk of a piece when the alphabet is
-// MimeAlphabet and the processor runs AVX2; the output is the same byte for byte.
-// Whether this processor runs that path.
-bool Base64HasAvx2();
-// For tests: false makes the cores take the portable path even where AVX2 runs, true (the
-// default) lets them take the AVX2 path where it runs. Affects every core from its next Feed.
-void Base64AllowAvx2(bool allow);
+// Under MimeAlphabet the encoder and decoder above take an AVX2 path for the bulk of a piece on
+// a processor that runs it; the output is the same byte for byte.
 
 // Bit-stream Base64 encoder (BytesToBase64, TextToBase64): the standard alphabet without
 // padding.

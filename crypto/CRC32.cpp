@@ -1,4 +1,5 @@
 #include "crypto/CRC32.h"
+#include "crypto/CRC32Testing.h"
 
 #include <array>
 #include <cstring>

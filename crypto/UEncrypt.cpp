@@ -1,4 +1,5 @@
 #include "crypto/UEncrypt.h"
+#include "crypto/UEncryptTesting.h"
 
 #include <array>
 #include <bit>

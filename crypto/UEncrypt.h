@@ -40,18 +40,6 @@ std::string NotDecodeHex(std::string_view hex);
 char* WriteHex(const std::uint8_t* bytes, std::size_t length, char* out);
 // The same for the complement of every byte: NOT and hexadecimal writing in one pass.
 char* WriteNotHex(const std::uint8_t* bytes, std::size_t length, char* out);
-// The implementations WriteHex and WriteNotHex choose between at run time, with their
-// contract: the portable one, one on SSSE3 (16 bytes a step) and one on AVX2 (32 bytes a step).
-// A vector path answers through the portable one on a processor without it.
-char* WriteHexPortable(const std::uint8_t* bytes, std::size_t length, char* out);
-char* WriteNotHexPortable(const std::uint8_t* bytes, std::size_t length, char* out);
-char* WriteHexSsse3(const std::uint8_t* bytes, std::size_t length, char* out);
-char* WriteNotHexSsse3(const std::uint8_t* bytes, std::size_t length, char* out);
-char* WriteHexAvx2(const std::uint8_t* bytes, std::size_t length, char* out);
-char* WriteNotHexAvx2(const std::uint8_t* bytes, std::size_t length, char* out);
-// Whether this processor runs the SSSE3 path and the AVX2 path.
-bool HexHasSsse3();
-bool HexHasAvx2();
 // Reads pairs two-character pairs from hex into out. Returns the 0-based number of the first
 // pair that is not two hexadecimal digits (the bytes before it are written), or pairs.
 std::size_t ReadHexPairs(const char* hex, std::size_t pairs, std::uint8_t* out);

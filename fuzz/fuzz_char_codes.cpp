@@ -12,60 +12,6 @@
 using namespace morvane;
 using namespace morvane::fuzz;
 
-namespace {
-
-int Width(std::uint8_t base) {
-  return base == 8 ? 3 : 2;
-}
-
-// The code group of one value (0 to 255) in the base, most significant digit first.
-std::string Group(unsigned v, std::uint8_t base) {
-  std::string g(static_cast<std::size_t>(Width(base)), '0');
-  for (int i = Width(base) - 1; i >= 0; --i, v /= base)
-    g[static_cast<std::size_t>(i)] = Digits64[v % base];
-  return g;
-}
-
-std::string RefEncode(std::string_view text, std::int64_t count, std::uint8_t base) {
-  if (base != 8 && base != 16 && base != 32 && base != 64) return {};
-  std::string src = base == 16 || base == 32 ? Stripped(text) : std::string(text);
-  std::string out;
-  for (std::size_t i = 0; count > 0 && i < src.size() && i < static_cast<std::uint64_t>(count);
-       ++i) {
-    std::uint8_t b = static_cast<std::uint8_t>(src[i]);
-    out += Group(base == 64 ? b : static_cast<std::uint8_t>(Digit64(src[i])), base);
-  }
-  return out;
-}
-
-std::string RefDecode(std::string_view text, std::uint8_t base) {
-  if (base != 8 && base != 16 && base != 32 && base != 64) return {};
-  std::string s = Stripped(text);
-  std::size_t w = static_cast<std::size_t>(Width(base));
-  std::string out;
-  for (std::size_t g = 0; g + w <= s.size(); g += w) {
-    // RadixToInt over Digits64: a digit not below the base makes the group 0; a byte outside
-    // the alphabet counts as -1; 32-bit wrap-around.
-    std::uint32_t v = 0;
-    for (std::size_t i = g; i < g + w; ++i) {
-      int d = Digit64(s[i]);
-      if (d >= base) {
-        v = 0;
-        break;
-      }
-      v = v * base + static_cast<std::uint32_t>(d);
-    }
-    std::uint8_t low = static_cast<std::uint8_t>(v);
-    if (base == 64)
-      out += static_cast<char>(low);
-    else
-      out += low < 64 ? Digits64[low] : '?';
-  }
-  return out;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Reader in(data, size);
   std::uint8_t sel = in.Byte(), countSel = in.Byte(), split = in.Byte();
@@ -95,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::string codes = EncodeCharCodes(text, count, base);
-  FUZZ_CHECK(codes == RefEncode(text, count, base));
+  FUZZ_CHECK(codes == RefEncodeCharCodes(text, count, base));
   std::string decoded = DecodeCharCodes(text, base);
-  FUZZ_CHECK(decoded == RefDecode(text, base));
+  FUZZ_CHECK(decoded == RefDecodeCharCodes(text, base));
 
   if (base == 64) {
     // What the encoder wrote passes the window's check and decodes to the encoded prefix.
@@ -116,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string src = base == 8 ? std::string(text) : Stripped(text);
     std::size_t k =
         count <= 0 ? 0 : std::min<std::uint64_t>(static_cast<std::uint64_t>(count), src.size());
-    for (std::size_t i = 0; i < k; ++i) expect += Digit64(src[i]) >= 0 ? src[i] : '?';
+    for (std::size_t i = 0; i < k; ++i) expect += RefDigit64(src[i]) >= 0 ? src[i] : '?';
     FUZZ_CHECK(DecodeCharCodes(codes, base) == expect);
   }
   return 0;

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<char32_t> chars, back;
 
   std::string utf8 = AnsiToUtf8(text);
-  FUZZ_CHECK(DecodeUtf8(utf8, &chars));
+  FUZZ_CHECK(RefDecodeUtf8(utf8, &chars));
   FUZZ_CHECK(utf8.size() <= 3 * text.size());
   FUZZ_CHECK(text.empty() == utf8.empty());
   AnsiToUtf8Converter converter;
@@ -34,13 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Utf8ToAnsiConverter pieces;
   std::string piecewise =
       FeedInPieces(pieces, text, Pieces(text.size(), static_cast<std::uint8_t>(size >> 3)));
-  FUZZ_CHECK(pieces.Malformed() == !DecodeUtf8(text, &chars));
+  FUZZ_CHECK(pieces.Malformed() == !RefDecodeUtf8(text, &chars));
   if (!pieces.Malformed()) FUZZ_CHECK(piecewise == converted);
-  if (!DecodeUtf8(text, &chars)) {
+  if (!RefDecodeUtf8(text, &chars)) {
     FUZZ_CHECK(converted.empty());
   } else {
     FUZZ_CHECK(converted.empty() == text.empty() && converted.size() <= text.size());
-    FUZZ_CHECK(DecodeUtf8(AnsiToUtf8(converted), &back));
+    FUZZ_CHECK(RefDecodeUtf8(AnsiToUtf8(converted), &back));
     FUZZ_CHECK(back.size() == chars.size());
     for (std::size_t i = 0; i < chars.size(); ++i)
       FUZZ_CHECK(back[i] == chars[i] || back[i] == U'?');

@@ -5,26 +5,15 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "crypto/CRC32.h"
 #include "crypto/MD5.h"
 #include "fuzz/FuzzSupport.h"
+#include "tests/support/VectorPaths.h"
 
 using namespace morvane;
 using namespace morvane::fuzz;
-
-namespace {
-
-std::uint32_t BitwiseCrc32(std::string_view text) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (char c : text) {
-    crc ^= static_cast<std::uint8_t>(c);
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Reader in(data, size);
@@ -47,17 +36,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memset(&zero, 0, sizeof zero);
   FUZZ_CHECK(std::memcmp(&ctx, &zero, sizeof ctx) == 0);
 
-  const std::uint32_t expect = BitwiseCrc32(text);
+  const std::uint32_t expect = RefCrc32(text);
   std::uint32_t crc = 0x12345678u;
   Crc32OfText(text, crc);
   FUZZ_CHECK(crc == expect);
-  // Both implementations, continued over pieces at every alignment.
-  std::uint32_t update = 0, portable = 0, clmul = 0;
-  ForEachPiece(text, Pieces(text.size(), split ^ 0x80), [&](const char* piece, std::size_t k) {
-    update = Crc32Update(update, piece, k);
-    portable = Crc32UpdatePortable(portable, piece, k);
-    clmul = Crc32UpdateClmul(clmul, piece, k);
-  });
-  FUZZ_CHECK(update == expect && portable == expect && clmul == expect);
+  // The run-time choice and every path, continued over pieces at every alignment.
+  const std::vector<std::size_t> pieces = Pieces(text.size(), split ^ 0x80);
+  std::uint32_t update = 0;
+  ForEachPiece(text, pieces,
+               [&](const char* piece, std::size_t k) { update = Crc32Update(update, piece, k); });
+  FUZZ_CHECK(update == expect);
+  for (VectorPath path : Crc32Paths()) {
+    const Crc32Function onPath = Crc32On(path);
+    std::uint32_t crc32 = 0;
+    ForEachPiece(text, pieces,
+                 [&](const char* piece, std::size_t k) { crc32 = onPath(crc32, piece, k); });
+    FUZZ_CHECK(crc32 == expect);
+  }
   return 0;
 }

@@ -9,29 +9,19 @@
 using namespace morvane;
 using namespace morvane::fuzz;
 
-namespace {
-
-std::string Not(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(~c);
-  return out;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
 
   std::string error;
   std::string bytes = RefHexToText(text, &error);
   if (error.empty())
-    FUZZ_CHECK(NotDecodeHex(text) == Not(bytes));
+    FUZZ_CHECK(NotDecodeHex(text) == RefNot(bytes));
   else
     FUZZ_EXPECT_THROW(NotDecodeHex(text), EConvertError, error);
 
-  FUZZ_CHECK(NotBytes(text) == Not(text));
+  FUZZ_CHECK(NotBytes(text) == RefNot(text));
   std::string hex = NotEncodeHex(text);
-  FUZZ_CHECK(hex.size() == 2 * text.size() && hex == TextToHex(Not(text)));
+  FUZZ_CHECK(hex.size() == 2 * text.size() && hex == TextToHex(RefNot(text)));
   FUZZ_CHECK(NotDecodeHex(hex) == text);
   return 0;
 }

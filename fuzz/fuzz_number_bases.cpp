@@ -30,25 +30,6 @@ std::string Grouped(std::string digits, std::uint8_t base) {
   return digits;
 }
 
-std::string Write128(unsigned __int128 v, unsigned base) {
-  std::string out;
-  do {
-    out.insert(out.begin(), Digits16[static_cast<unsigned>(v % base)]);
-    v /= base;
-  } while (v);
-  return out;
-}
-
-// The value of a digit string in base, when it fits in 120 bits.
-bool Read128(std::string_view digits, unsigned base, unsigned __int128* v) {
-  *v = 0;
-  for (char c : digits) {
-    if (*v >> 120) return false;
-    *v = *v * base + static_cast<unsigned>(Digit64(c));
-  }
-  return !(*v >> 120);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -68,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(out.size() == Width(base) ||
                out.substr(0, Width(base)) != std::string(Width(base), '0'));
     unsigned __int128 v;
-    if (Read128(dec, 10, &v)) FUZZ_CHECK(out == Grouped(Write128(v, base), base));
+    if (RefRead128(dec, 10, &v)) FUZZ_CHECK(out == Grouped(RefWrite128(v, base), base));
     FUZZ_CHECK(BaseToDecimal(out, base) == dec);
   }
 
@@ -78,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string digits = Canonical(text);
     FUZZ_CHECK(back == Canonical(back) && IsValidNumber(back, 10));
     unsigned __int128 v;
-    if (Read128(digits, base, &v)) FUZZ_CHECK(back == Write128(v, 10));
+    if (RefRead128(digits, base, &v)) FUZZ_CHECK(back == RefWrite128(v, 10));
     FUZZ_CHECK(DecimalToBase(back, base) == Grouped(digits, base));
   }
   return 0;

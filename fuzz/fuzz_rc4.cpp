@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Rc4SetKey(state, keyBytes, keyLength);
   RefRc4 ref(keyBytes, static_cast<std::size_t>(keyLength));
-  FUZZ_CHECK(std::memcmp(state.S.data(), ref.S, 256) == 0);
+  FUZZ_CHECK(std::memcmp(state.S.data(), ref.S.data(), 256) == 0);
   const Rc4State keyed = state;
 
   std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[text.size()]);
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Rc4Crypt(state, plain, out.get(), static_cast<std::int64_t>(text.size()));
   std::string cipher = ref.Crypt(text);
   FUZZ_CHECK(std::memcmp(out.get(), cipher.data(), text.size()) == 0);
-  FUZZ_CHECK(std::memcmp(state.S.data(), ref.S, 256) == 0);
+  FUZZ_CHECK(std::memcmp(state.S.data(), ref.S.data(), 256) == 0);
 
   Rc4State again = keyed;
   std::string inPlace(text);

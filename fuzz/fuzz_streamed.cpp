@@ -12,54 +12,10 @@
 #include "commands/Commands.h"
 #include "commands/Streaming.h"
 #include "fuzz/FuzzSupport.h"
+#include "tests/support/MemoryStreams.h"
 
 using namespace morvane;
 using namespace morvane::fuzz;
-
-namespace {
-
-class PieceSource : public Source {
- public:
-  PieceSource(std::string_view text, std::vector<std::size_t> reads, bool rewindable)
-      : text_(text), reads_(std::move(reads)), rewindable_(rewindable) {}
-
-  std::size_t Read(char* buffer, std::size_t n) override {
-    if (pos_ == text_.size() || n == 0) return 0;
-    std::size_t k = next_ < reads_.size() ? std::max<std::size_t>(reads_[next_], 1) : n;
-    ++next_;
-    k = std::min({k, n, text_.size() - pos_});
-    std::memcpy(buffer, text_.data() + pos_, k);
-    pos_ += k;
-    return k;
-  }
-  bool Rewind() override {
-    if (!rewindable_) return false;
-    pos_ = 0;
-    next_ = 0;
-    ++rewinds_;
-    return true;
-  }
-  int rewinds_ = 0;
-
- private:
-  std::string_view text_;
-  std::vector<std::size_t> reads_;
-  bool rewindable_;
-  std::size_t pos_ = 0, next_ = 0;
-};
-
-class StringSink : public Sink {
- public:
-  void Write(const char* data, std::size_t n) override {
-    // Each piece passes through a heap block of its own length, so reading past it is caught.
-    std::unique_ptr<char[]> copy(new char[n]);
-    if (n) std::memcpy(copy.get(), data, n);
-    out.append(copy.get(), n);
-  }
-  std::string out;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Reader in(data, size);
@@ -77,19 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!IsStreamed(b)) continue;
     CommandLayer layer(settings);
     Outcome whole = layer.Run(b, text);
-    PieceSource source(text, Pieces(text.size(), seed), flags & 1);
-    StringSink sink;
+    MemorySource source(text, flags & 1, Pieces(text.size(), seed));
+    MemorySink sink;
     Outcome streamed = RunStreamed(b, settings, source, sink, pieceSize);
     bool same = streamed.kind == whole.kind && streamed.target == whole.target;
     if (whole.kind == Outcome::Kind::Write)
-      same = same && streamed.text.empty() && sink.out == whole.text;
+      same = same && streamed.text.empty() && sink.text == whole.text;
     else
-      same = same && streamed.text == whole.text && sink.out.empty();
+      same = same && streamed.text == whole.text && sink.text.empty();
     if (!same) {
       std::fprintf(stderr,
                    "\n%.*s: streamed kind %d (%zu bytes written), whole kind %d (%zu bytes)\n",
                    static_cast<int>(b.name.size()), b.name.data(), static_cast<int>(streamed.kind),
-                   sink.out.size(), static_cast<int>(whole.kind), whole.text.size());
+                   sink.text.size(), static_cast<int>(whole.kind), whole.text.size());
       Fail("streamed outcome differs from the whole-text outcome", __FILE__, __LINE__);
     }
   }

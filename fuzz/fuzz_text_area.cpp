@@ -13,26 +13,11 @@ using namespace morvane::fuzz;
 
 namespace {
 
-// What an area holding the bytes reads back as.
-std::string Shown(std::string_view bytes) {
-  bytes = bytes.substr(0, bytes.find('\0'));
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' || bytes[i] == '\n') {
-      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-      out += "\r\n";
-    } else {
-      out += bytes[i];
-    }
-  }
-  return out;
-}
-
 void CheckBytes(std::string_view bytes) {
   std::u16string area = AnsiToArea(bytes);
   FUZZ_CHECK(area.find(u'\0') == std::u16string::npos && area.find(u'\r') == std::u16string::npos);
   FUZZ_CHECK(area.size() <= bytes.size());
-  FUZZ_CHECK(AreaToAnsi(area) == Shown(bytes));
+  FUZZ_CHECK(AreaToAnsi(area) == RefShownInArea(bytes));
 }
 
 }  // namespace

@@ -18,30 +18,6 @@ bool Unreserved(char c) {
          (c >= 'a' && c <= 'z');
 }
 
-int UrlDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-std::string RefDecode(std::string_view t) {
-  std::string out;
-  for (std::size_t i = 0; i < t.size();) {
-    char c = t[i];
-    if (c == '%') {
-      if (i + 2 < t.size() && t[i + 1] >= '0' && t[i + 1] <= 'f' && t[i + 2] >= '0' &&
-          t[i + 2] <= 'f')
-        out += static_cast<char>((16 * UrlDigit(t[i + 1]) + UrlDigit(t[i + 2])) & 0xFF);
-      i += 3;
-    } else {
-      out += c == '+' ? ' ' : c;
-      ++i;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -50,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view text = in.Rest();
 
   std::string decoded = UrlDecode(text);
-  FUZZ_CHECK(decoded == RefDecode(text));
+  FUZZ_CHECK(decoded == RefUrlDecode(text));
   UrlDecoder dec;
   FUZZ_CHECK(FeedInPieces(dec, text, Pieces(text.size(), split)) == decoded);
 

@@ -9,35 +9,18 @@
 using namespace morvane;
 using namespace morvane::fuzz;
 
-namespace {
-
-std::string RefBody(std::string_view body) {
-  std::string out;
-  for (std::size_t g = 0; g + 2 <= body.size(); g += 4) {
-    unsigned d[4] = {0, 0, 0, 0};
-    for (std::size_t i = 0; i < 4 && g + i < body.size(); ++i)
-      d[i] = (static_cast<std::uint8_t>(body[g + i]) - 32u) & 63u;
-    out += static_cast<char>((d[0] << 2) | (d[1] >> 4));
-    out += static_cast<char>(((d[1] & 15) << 4) | (d[2] >> 2));
-    out += static_cast<char>(((d[2] & 3) << 6) | d[3]);
-  }
-  return out;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
 
   std::string body = UUDecodeBody(text);
   FUZZ_CHECK(body.size() == 3 * ((text.size() + 2) / 4));
-  FUZZ_CHECK(body == RefBody(text));
+  FUZZ_CHECK(body == RefUUDecodeBody(text));
 
   unsigned f = text.empty() ? 0 : static_cast<std::uint8_t>(text[0]);
   if (f < 33 || f > 97) {
     FUZZ_EXPECT_THROW(UUDecode(text), Exception, "UUDecode: Incorrect string format");
   } else {
-    std::string expect = RefBody(text.substr(1));
+    std::string expect = RefUUDecodeBody(text.substr(1));
     if (f != 96) expect.resize(f - 32, '\0');
     FUZZ_CHECK(UUDecode(text) == expect);
   }

@@ -51,12 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // ReadHexPairs into a buffer of exactly the number of pairs: the index of the first bad pair,
   // with the bytes before it written.
   std::size_t pairs = text.size() / 2, firstBad = 0;
-  while (firstBad < pairs && IsHexDigit(text[2 * firstBad]) && IsHexDigit(text[2 * firstBad + 1]))
+  while (firstBad < pairs && RefIsHexDigit(text[2 * firstBad]) &&
+         RefIsHexDigit(text[2 * firstBad + 1]))
     ++firstBad;
   std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[pairs]);
   FUZZ_CHECK(ReadHexPairs(text.data(), pairs, out.get()) == firstBad);
   for (std::size_t k = 0; k < firstBad; ++k)
-    FUZZ_CHECK(out[k] == HexValue(text[2 * k]) * 16 + HexValue(text[2 * k + 1]));
+    FUZZ_CHECK(out[k] == RefHexValue(text[2 * k]) * 16 + RefHexValue(text[2 * k + 1]));
 
   std::string hex = XorEncodeHex(text, key);
   FUZZ_CHECK(hex == hexPieces);

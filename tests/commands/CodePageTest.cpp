@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands/CodePage.h"
+#include "tests/support/Pieces.h"
 
 namespace morvane {
 namespace {
@@ -95,13 +96,10 @@ TEST(CodePage, PiecesGiveTheWholeTextsConversion) {
     for (std::size_t cut1 = 0; cut1 <= ansi.size(); ++cut1) {
       const std::size_t cut2 = cut1 + rng() % (ansi.size() - cut1 + 1);
       AnsiToUtf8Converter converter;
-      std::string out(AnsiToUtf8Converter::FeedBound(ansi.size()) * 3 + 3, '\0');
-      std::size_t k = converter.Feed(ansi.data(), cut1, out.data());
-      k += converter.Feed(ansi.data() + cut1, 0, out.data() + k);
-      k += converter.Feed(ansi.data() + cut1, cut2 - cut1, out.data() + k);
-      k += converter.Feed(ansi.data() + cut2, ansi.size() - cut2, out.data() + k);
-      k += converter.Finish(out.data() + k);
-      ASSERT_EQ(out.substr(0, k), whole) << ::testing::PrintToString(ansi) << " " << cut1;
+      // An empty piece at the first cut too.
+      const auto pieces = kit::PiecesAt({cut1, cut1, cut2}, ansi.size());
+      ASSERT_EQ(kit::FeedInPieces(converter, ansi, pieces), whole)
+          << ::testing::PrintToString(ansi) << " " << cut1;
     }
   }
 }
@@ -118,11 +116,8 @@ TEST(CodePage, Utf8InPiecesGivesTheWholeTextsConversion) {
     const std::string whole = Utf8ToAnsi(utf8);
     const std::size_t cut = rng() % (utf8.size() + 1);
     Utf8ToAnsiConverter converter;
-    std::string out(utf8.size() + 8, '\0');
-    std::size_t k = converter.Feed(utf8.data(), cut, out.data());
-    k += converter.Feed(utf8.data() + cut, utf8.size() - cut, out.data() + k);
-    k += converter.Finish(out.data() + k);
-    ASSERT_EQ(converter.Malformed() ? std::string() : out.substr(0, k), whole)
+    const std::string out = kit::FeedInPieces(converter, utf8, kit::PiecesAt({cut}, utf8.size()));
+    ASSERT_EQ(converter.Malformed() ? std::string() : out, whole)
         << ::testing::PrintToString(utf8) << " cut at " << cut;
     ASSERT_EQ(converter.Malformed(), whole.empty() && !utf8.empty());
   }

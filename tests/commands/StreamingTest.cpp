@@ -10,6 +10,7 @@
 #include "commands/Commands.h"
 #include "commands/Streaming.h"
 #include "convbase/ConvBaseX.h"
+#include "tests/support/MemoryStreams.h"
 
 namespace morvane {
 namespace {
@@ -18,43 +19,8 @@ using namespace std::string_literals;
 
 const Settings kTestKeys{{0x6B, 0x65, 0x79, 0x21, 0x00}, 0xBEEF};
 
-class MemorySource final : public Source {
- public:
-  MemorySource(std::string_view text, bool rewindable, unsigned seed)
-      : text_(text), rewindable_(rewindable), rng_(seed) {}
-  std::size_t Read(char* buffer, std::size_t n) override {
-    // Short reads of any size, as a pipe gives them.
-    const std::size_t k = std::min({n, text_.size() - at_, 1 + rng_() % 97});
-    text_.copy(buffer, k, at_);
-    at_ += k;
-    return k;
-  }
-  bool Rewind() override {
-    if (!rewindable_) return false;
-    at_ = 0;
-    ++rewinds;
-    return true;
-  }
-  int rewinds = 0;
-
- private:
-  std::string_view text_;
-  bool rewindable_;
-  std::mt19937 rng_;
-  std::size_t at_ = 0;
-};
-
-class StringSink final : public Sink {
- public:
-  void Write(const char* data, std::size_t n) override {
-    text.append(data, n);
-    ++writes;
-    largest = std::max(largest, n);
-  }
-  std::string text;
-  int writes = 0;
-  std::size_t largest = 0;  // the longest single write
-};
+using kit::MemorySink;
+using kit::MemorySource;
 
 std::string Random(std::mt19937& rng, std::size_t n, std::string_view alphabet = {}) {
   std::string s(n, '\0');
@@ -131,8 +97,9 @@ TEST(Streaming, GivesTheWholeTextOutcomeForEveryPieceSize) {
         for (bool rewindable : {false, true}) {
           SCOPED_TRACE(std::string(b.name) + " piece " + std::to_string(piece) +
                        (rewindable ? " file " : " pipe ") + ::testing::PrintToString(input));
-          MemorySource source(input, rewindable, static_cast<unsigned>(piece));
-          StringSink sink;
+          MemorySource source(input, rewindable,
+                              kit::ShortReads(input.size(), static_cast<unsigned>(piece)));
+          MemorySink sink;
           const Outcome o = RunStreamed(b, kTestKeys, source, sink, piece);
           ASSERT_EQ(o.kind, whole.kind);
           ASSERT_EQ(o.target, whole.target);
@@ -168,17 +135,17 @@ TEST(Streaming, ChecksAFileBeforeItWritesAndReadsItTwice) {
   CommandLayer layer(kTestKeys);
   const std::string hex = layer.Run(*FindButton("btnEnXORKeyHex"), bytes).text;
   {
-    MemorySource source(hex, true, 1);
-    StringSink sink;
+    MemorySource source(hex, true, kit::ShortReads(hex.size(), 1));
+    MemorySink sink;
     const Outcome o = RunStreamed(*FindButton("btnDeXORKeyHex"), kTestKeys, source, sink, 512);
     EXPECT_EQ(o.kind, Outcome::Kind::Write);
     EXPECT_EQ(sink.text, bytes);
-    EXPECT_EQ(source.rewinds, 2);
+    EXPECT_EQ(source.Rewinds(), 2);
   }
   {
     const std::string bad = hex.substr(0, hex.size() - 2) + "G0";  // the last pair is bad
-    MemorySource source(bad, true, 1);
-    StringSink sink;
+    MemorySource source(bad, true, kit::ShortReads(bad.size(), 1));
+    MemorySink sink;
     const Outcome o = RunStreamed(*FindButton("btnDeXORKeyHex"), kTestKeys, source, sink, 512);
     EXPECT_EQ(o.kind, Outcome::Kind::Error);
     EXPECT_EQ(o.text, "'$G0' is not a valid integer value.");
@@ -188,8 +155,8 @@ TEST(Streaming, ChecksAFileBeforeItWritesAndReadsItTwice) {
 
 TEST(Streaming, WritesInPieces) {
   const std::string input(100000, 'a');
-  MemorySource source(input, false, 1);
-  StringSink sink;
+  MemorySource source(input, false, kit::ShortReads(input.size(), 1));
+  MemorySink sink;
   RunStreamed(*FindButton("btnEnMIMEB64"), kTestKeys, source, sink, 4096);
   EXPECT_GT(sink.writes, 20);
   EXPECT_EQ(sink.text, MimeEncode(input));
@@ -198,33 +165,6 @@ TEST(Streaming, WritesInPieces) {
 // A piece is read into, and every result written from, the start of a buffer that lies on a
 // 64-byte boundary: the kernel copies to and from such a buffer much faster.
 TEST(Streaming, ReadsIntoAndWritesFromAlignedBuffers) {
-  class FullSource final : public Source {
-   public:
-    explicit FullSource(std::string_view text) : text_(text) {}
-    std::size_t Read(char* buffer, std::size_t n) override {
-      const std::size_t k = text_.copy(buffer, n, at_);
-      if (k > 0 && reinterpret_cast<std::uintptr_t>(buffer) % 64 != 0) ++misaligned;
-      at_ += k;
-      return k;
-    }
-    bool Rewind() override {
-      at_ = 0;
-      return rewindable;
-    }
-    bool rewindable = false;
-    int misaligned = 0;
-
-   private:
-    std::string_view text_;
-    std::size_t at_ = 0;
-  };
-  class AlignSink final : public Sink {
-   public:
-    void Write(const char* data, std::size_t) override {
-      if (reinterpret_cast<std::uintptr_t>(data) % 64 != 0) ++misaligned;
-    }
-    int misaligned = 0;
-  };
   std::mt19937 rng(5);
   const std::string bytes = Random(rng, 300000);
   const std::string mime = MimeEncode(bytes);
@@ -233,11 +173,10 @@ TEST(Streaming, ReadsIntoAndWritesFromAlignedBuffers) {
     for (const std::string* input : {&bytes, &mime}) {
       for (bool rewindable : {false, true}) {
         SCOPED_TRACE(std::string(b.name) + (rewindable ? " file" : " pipe"));
-        FullSource source(*input);
-        source.rewindable = rewindable;
-        AlignSink sink;
+        MemorySource source(*input, rewindable);
+        MemorySink sink;
         RunStreamed(b, kTestKeys, source, sink, 64 * 1024);
-        EXPECT_EQ(source.misaligned, 0);
+        EXPECT_EQ(source.MisalignedReads(), 0);
         EXPECT_EQ(sink.misaligned, 0);
       }
     }
@@ -255,8 +194,8 @@ TEST(Streaming, ALongRunOfPadIsWrittenInBoundedPieces) {
       CommandLayer layer(kTestKeys);
       const Outcome whole = layer.Run(*FindButton(button), input);
       for (bool rewindable : {false, true}) {
-        MemorySource source(input, rewindable, 3);
-        StringSink sink;
+        MemorySource source(input, rewindable, kit::ShortReads(input.size(), 3));
+        MemorySink sink;
         const Outcome o = RunStreamed(*FindButton(button), kTestKeys, source, sink);
         ASSERT_EQ(o.kind, whole.kind);
         EXPECT_TRUE(sink.text == whole.text)

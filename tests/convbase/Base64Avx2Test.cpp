@@ -8,21 +8,21 @@
 
 #include "convbase/ConvBaseCores.h"
 #include "convbase/ConvBaseX.h"
+#include "tests/support/Pieces.h"
+#include "tests/support/VectorPaths.h"
 
 namespace morvane {
 namespace {
 
-constexpr std::size_t kGuard = 32;
-constexpr char kSentinel = '\x5a';
+using kit::VectorPath;
 
 class Base64Avx2 : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!Base64HasAvx2()) GTEST_SKIP() << "this processor does not run AVX2";
+    if (!kit::Base64Runs(VectorPath::Avx2)) GTEST_SKIP() << "this processor does not run AVX2";
   }
-  void TearDown() override { Base64AllowAvx2(true); }
 
-  // Random cuts of [0, n), empty pieces included.
+  // Random cuts of [0, n), empty pieces included, as piece lengths.
   std::vector<std::size_t> Cuts(std::size_t n) {
     std::vector<std::size_t> cuts;
     std::size_t pos = 0;
@@ -31,7 +31,7 @@ class Base64Avx2 : public ::testing::Test {
       if (pos > n) pos = n;
       cuts.push_back(pos);
     }
-    return cuts;
+    return kit::PiecesAt(cuts, n);
   }
 
   std::string Bytes(std::size_t n) {
@@ -61,29 +61,6 @@ class Base64Avx2 : public ::testing::Test {
   std::mt19937 rng_{20261222};
 };
 
-// Feeds the pieces one by one, each into a buffer of exactly its bound with a guard after it.
-template <class Core>
-std::string RunPieces(Core& core, const char* in, std::size_t n,
-                      const std::vector<std::size_t>& cuts) {
-  std::string out;
-  auto write = [&](std::size_t bound, auto&& op) {
-    std::string buf(bound + kGuard, kSentinel);
-    const std::size_t got = op(buf.data());
-    EXPECT_LE(got, bound);
-    EXPECT_EQ(buf.substr(bound), std::string(kGuard, kSentinel)) << "wrote past its bound";
-    out.append(buf, 0, got);
-  };
-  std::size_t pos = 0;
-  for (std::size_t k = 0; k <= cuts.size(); ++k) {
-    const std::size_t end = k < cuts.size() ? cuts[k] : n;
-    write(core.FeedBound(end - pos),
-          [&](char* buf) { return core.Feed(in + pos, end - pos, buf); });
-    pos = end;
-  }
-  write(static_cast<std::size_t>(core.FinishBound()), [&](char* buf) { return core.Finish(buf); });
-  return out;
-}
-
 ByteSet Ignore(std::string_view members) {
   ByteSet s;
   for (char c : members) s.Add(static_cast<std::uint8_t>(c));
@@ -91,21 +68,21 @@ ByteSet Ignore(std::string_view members) {
 }
 
 TEST_F(Base64Avx2, EncoderMatchesPortable) {
-  // The input sits at every offset of a buffer, so loads at every alignment are met.
+  // The pieces sit at several offsets into their blocks, so loads at every alignment are met.
   for (std::size_t len = 0; len <= 300; ++len) {
     const std::string text = Bytes(len);
     for (std::size_t offset : {0, 1, 7, 13, 31}) {
-      std::string buf = Bytes(offset) + text;
-      const char* in = buf.data() + offset;
-      Base64AllowAvx2(false);
-      const std::string mime = MimeEncode(text);
-      const std::string bits = TextToBase64(text);
-      Base64AllowAvx2(true);
+      std::string mime, bits;
+      {
+        kit::Base64PathScope portable(VectorPath::Portable);
+        mime = MimeEncode(text);
+        bits = TextToBase64(text);
+      }
       Base64AlphabetEncoder enc(MimeAlphabet, true, 4, '=');
-      ASSERT_EQ(RunPieces(enc, in, len, {}), mime) << "length " << len;
-      ASSERT_EQ(RunPieces(enc, in, len, Cuts(len)), mime) << "length " << len;
+      ASSERT_EQ(kit::FeedInPieces(enc, text, {len}, offset), mime) << "length " << len;
+      ASSERT_EQ(kit::FeedInPieces(enc, text, Cuts(len), offset), mime) << "length " << len;
       BitStreamBase64Encoder bitEnc;
-      ASSERT_EQ(RunPieces(bitEnc, in, len, Cuts(len)), bits) << "length " << len;
+      ASSERT_EQ(kit::FeedInPieces(bitEnc, text, Cuts(len), offset), bits) << "length " << len;
     }
   }
 }
@@ -113,12 +90,14 @@ TEST_F(Base64Avx2, EncoderMatchesPortable) {
 TEST_F(Base64Avx2, EncoderLongInputs) {
   for (std::size_t len : {4096, 65536 + 17}) {
     const std::string text = Bytes(len);
-    Base64AllowAvx2(false);
-    const std::string expected = MimeEncode(text);
-    Base64AllowAvx2(true);
+    std::string expected;
+    {
+      kit::Base64PathScope portable(VectorPath::Portable);
+      expected = MimeEncode(text);
+    }
     EXPECT_EQ(MimeEncode(text), expected);
     Base64AlphabetEncoder enc(MimeAlphabet, true, 4, '=');
-    EXPECT_EQ(RunPieces(enc, text.data(), len, Cuts(len)), expected);
+    EXPECT_EQ(kit::FeedInPieces(enc, text, Cuts(len)), expected);
   }
 }
 
@@ -130,16 +109,16 @@ TEST_F(Base64Avx2, DecoderMatchesPortable) {
     for (int kind = 0; kind < 2; ++kind) {
       const std::string text = kind == 0 ? Bytes(len) : MostlyMime(len);
       for (std::size_t offset : {0, 3, 17}) {
-        std::string buf = Bytes(offset) + text;
-        const char* in = buf.data() + offset;
         for (const ByteSet& ignore : ignores) {
-          Base64AllowAvx2(false);
-          const std::string expected = Base64DecodeWithAlphabet(text, MimeAlphabet, ignore);
-          Base64AllowAvx2(true);
+          std::string expected;
+          {
+            kit::Base64PathScope portable(VectorPath::Portable);
+            expected = Base64DecodeWithAlphabet(text, MimeAlphabet, ignore);
+          }
           ASSERT_EQ(Base64DecodeWithAlphabet(text, MimeAlphabet, ignore), expected)
               << "length " << len;
           Base64AlphabetDecoder dec(MimeAlphabet, ignore);
-          ASSERT_EQ(RunPieces(dec, in, len, Cuts(len)), expected) << "length " << len;
+          ASSERT_EQ(kit::FeedInPieces(dec, text, Cuts(len), offset), expected) << "length " << len;
         }
       }
     }
@@ -149,12 +128,14 @@ TEST_F(Base64Avx2, DecoderMatchesPortable) {
 TEST_F(Base64Avx2, DecoderLongInputs) {
   for (std::size_t len : {4096, 65536 + 5}) {
     for (const std::string& text : {Bytes(len), MostlyMime(len), MimeEncode(Bytes(len))}) {
-      Base64AllowAvx2(false);
-      const std::string expected = MimeDecode(text);
-      Base64AllowAvx2(true);
+      std::string expected;
+      {
+        kit::Base64PathScope portable(VectorPath::Portable);
+        expected = MimeDecode(text);
+      }
       EXPECT_EQ(MimeDecode(text), expected);
       Base64AlphabetDecoder dec(MimeAlphabet, Ignore("="));
-      EXPECT_EQ(RunPieces(dec, text.data(), text.size(), Cuts(text.size())), expected);
+      EXPECT_EQ(kit::FeedInPieces(dec, text, Cuts(text.size())), expected);
     }
   }
 }
@@ -164,9 +145,13 @@ TEST_F(Base64Avx2, RoundTripAcrossPaths) {
   for (std::size_t len : {0, 1, 23, 24, 25, 95, 96, 97, 1000}) {
     const std::string text = Bytes(len);
     for (bool encodeVector : {false, true}) {
-      Base64AllowAvx2(encodeVector);
-      const std::string encoded = MimeEncode(text);
-      Base64AllowAvx2(!encodeVector);
+      const VectorPath vector = VectorPath::Avx2, portable = VectorPath::Portable;
+      std::string encoded;
+      {
+        kit::Base64PathScope encoding(encodeVector ? vector : portable);
+        encoded = MimeEncode(text);
+      }
+      kit::Base64PathScope decoding(encodeVector ? portable : vector);
       EXPECT_EQ(MimeDecode(encoded), text) << "length " << len;
     }
   }

@@ -11,87 +11,15 @@
 
 #include "convbase/ConvBaseCores.h"
 #include "convbase/ConvBaseX.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/CaseNames.h"
+#include "tests/support/Pieces.h"
 
 namespace morvane {
 namespace {
 
-constexpr std::size_t kGuard = 8;
-constexpr char kSentinel = '\x5a';
-
-template <class Core>
-std::string RunPieces(Core& core, const std::string& in, const std::vector<std::size_t>& cuts) {
-  std::string out;
-  std::size_t pos = 0;
-  auto check = [&](const std::string& buf, std::size_t bound, std::size_t n) {
-    EXPECT_LE(n, bound);
-    for (std::size_t i = bound; i < buf.size(); ++i)
-      if (buf[i] != kSentinel) {
-        ADD_FAILURE() << "wrote past its bound at " << i - bound;
-        break;
-      }
-  };
-  for (std::size_t k = 0; k <= cuts.size(); ++k) {
-    std::size_t end = k < cuts.size() ? cuts[k] : in.size();
-    std::size_t len = end - pos;
-    std::size_t bound = core.FeedBound(len);
-    std::string buf(bound + kGuard, kSentinel);
-    std::size_t n = core.Feed(in.data() + pos, len, buf.data());
-    check(buf, bound, n);
-    out.append(buf, 0, n);
-    pos = end;
-  }
-  auto bound = static_cast<std::size_t>(core.FinishBound());
-  std::string buf(bound + kGuard, kSentinel);
-  std::size_t n = core.Finish(buf.data());
-  check(buf, bound, n);
-  out.append(buf, 0, n);
-  return out;
-}
-
-// As RunPieces, but a held run that the next piece ends goes out through ReleaseHeld in steps
-// of at most step bytes, so that every Feed is sized as if nothing were held.
-std::string RunReleasing(Base64AlphabetDecoder& core, const std::string& in,
-                         const std::vector<std::size_t>& cuts, std::size_t step) {
-  std::string out;
-  std::size_t pos = 0;
-  auto write = [&](std::size_t bound, auto&& op) {
-    std::string buf(bound + kGuard, kSentinel);
-    const std::size_t n = op(buf.data());
-    EXPECT_LE(n, bound);
-    EXPECT_EQ(buf.substr(bound), std::string(kGuard, kSentinel)) << "wrote past its bound";
-    out.append(buf, 0, n);
-  };
-  for (std::size_t k = 0; k <= cuts.size(); ++k) {
-    const std::size_t end = k < cuts.size() ? cuts[k] : in.size();
-    const char* piece = in.data() + pos;
-    const std::size_t len = end - pos;
-    if (core.EndsHeldRun(piece, len)) {
-      while (core.Held() > 0)
-        write(Base64AlphabetDecoder::ReleaseBound(step),
-              [&](char* buf) { return core.ReleaseHeld(step, buf); });
-    }
-    const std::size_t unheld = (3 * len) / 4 + 3;
-    if (core.Held() == 0) {
-      EXPECT_EQ(core.FeedBound(len), unheld);
-    }
-    write(core.FeedBound(len), [&](char* buf) { return core.Feed(piece, len, buf); });
-    pos = end;
-  }
-  write(Base64AlphabetDecoder::FinishBound(), [&](char* buf) { return core.Finish(buf); });
-  return out;
-}
-
-std::string RandomFrom(std::mt19937& rng, std::string_view chars, std::size_t maxLen) {
-  std::string s(rng() % (maxLen + 1), '\0');
-  for (auto& c : s) c = chars[rng() % chars.size()];
-  return s;
-}
-
-std::string RandomBytes(std::mt19937& rng, std::size_t maxLen) {
-  std::string s(rng() % (maxLen + 1), '\0');
-  for (auto& c : s) c = static_cast<char>(rng());
-  return s;
-}
+using kit::RandomBytes;
+using kit::RandomFrom;
 
 ByteSet MimeIgnore() {
   ByteSet s;
@@ -120,6 +48,7 @@ struct Codec {
   std::function<std::string(const std::string&, const std::vector<std::size_t>&)> pieces;
   std::function<std::string(const std::string&)> whole;
   std::function<std::string(std::mt19937&)> input;
+  friend void PrintTo(const Codec& c, std::ostream* os) { *os << c.name; }
 };
 
 const std::string kMimeChars = std::string(MimeAlphabet) + "====\r\n";
@@ -131,35 +60,35 @@ const Codec kCodecs[] = {
     {"MimeEncode",
      [](const std::string& in, const std::vector<std::size_t>& cuts) {
        Base64AlphabetEncoder core(MimeAlphabet, true, 4, '=');
-       return RunPieces(core, in, cuts);
+       return kit::FeedInPieces(core, in, kit::PiecesAt(cuts, in.size()));
      },
      [](const std::string& in) { return MimeEncode(in); },
      [](std::mt19937& rng) { return RandomBytes(rng, 80); }},
     {"EncodeXxWidth7Star",
      [](const std::string& in, const std::vector<std::size_t>& cuts) {
        Base64AlphabetEncoder core(XxAlphabet, true, 7, '*');
-       return RunPieces(core, in, cuts);
+       return kit::FeedInPieces(core, in, kit::PiecesAt(cuts, in.size()));
      },
      [](const std::string& in) { return Base64EncodeWithAlphabet(in, XxAlphabet, true, 7, '*'); },
      [](std::mt19937& rng) { return RandomBytes(rng, 80); }},
     {"MimeDecode",
      [](const std::string& in, const std::vector<std::size_t>& cuts) {
        Base64AlphabetDecoder core(MimeAlphabet, MimeIgnore());
-       return RunPieces(core, in, cuts);
+       return kit::FeedInPieces(core, in, kit::PiecesAt(cuts, in.size()));
      },
      [](const std::string& in) { return MimeDecode(in); },
      [](std::mt19937& rng) { return RandomFrom(rng, kMimeChars, 40); }},
     {"MimeDecodeOfEncoded",
      [](const std::string& in, const std::vector<std::size_t>& cuts) {
        Base64AlphabetDecoder core(MimeAlphabet, MimeIgnore());
-       return RunPieces(core, in, cuts);
+       return kit::FeedInPieces(core, in, kit::PiecesAt(cuts, in.size()));
      },
      [](const std::string& in) { return MimeDecode(in); },
      [](std::mt19937& rng) { return MimeEncode(RandomBytes(rng, 60)); }},
     {"DecodeMixedIgnoreSet",
      [](const std::string& in, const std::vector<std::size_t>& cuts) {
        Base64AlphabetDecoder core(MimeAlphabet, MixedIgnore());
-       return RunPieces(core, in, cuts);
+       return kit::FeedInPieces(core, in, kit::PiecesAt(cuts, in.size()));
      },
      [](const std::string& in) {
        return Base64DecodeWithAlphabet(in, MimeAlphabet, MixedIgnore());
@@ -168,21 +97,21 @@ const Codec kCodecs[] = {
     {"MimeDecodeLongRuns",
      [](const std::string& in, const std::vector<std::size_t>& cuts) {
        Base64AlphabetDecoder core(MimeAlphabet, MimeIgnore());
-       return RunPieces(core, in, cuts);
+       return kit::FeedInPieces(core, in, kit::PiecesAt(cuts, in.size()));
      },
      [](const std::string& in) { return MimeDecode(in); },
      [](std::mt19937& rng) { return WithLongRuns(rng, kMimeChars, "="); }},
     {"MimeDecodeLongRunsReleased",
      [](const std::string& in, const std::vector<std::size_t>& cuts) {
        Base64AlphabetDecoder core(MimeAlphabet, MimeIgnore());
-       return RunReleasing(core, in, cuts, 1 + in.size() % 37);
+       return kit::FeedReleasingHeld(core, in, kit::PiecesAt(cuts, in.size()), 1 + in.size() % 37);
      },
      [](const std::string& in) { return MimeDecode(in); },
      [](std::mt19937& rng) { return WithLongRuns(rng, kMimeChars, "="); }},
     {"DecodeMixedIgnoreSetLongRunsReleased",
      [](const std::string& in, const std::vector<std::size_t>& cuts) {
        Base64AlphabetDecoder core(MimeAlphabet, MixedIgnore());
-       return RunReleasing(core, in, cuts, 1 + in.size() % 37);
+       return kit::FeedReleasingHeld(core, in, kit::PiecesAt(cuts, in.size()), 1 + in.size() % 37);
      },
      [](const std::string& in) {
        return Base64DecodeWithAlphabet(in, MimeAlphabet, MixedIgnore());
@@ -191,49 +120,49 @@ const Codec kCodecs[] = {
     {"XXDecodeReleased",  // an empty ignore set: nothing is ever held
      [](const std::string& in, const std::vector<std::size_t>& cuts) {
        Base64AlphabetDecoder core(XxAlphabet, ByteSet{});
-       return RunReleasing(core, in, cuts, 5);
+       return kit::FeedReleasingHeld(core, in, kit::PiecesAt(cuts, in.size()), 5);
      },
      [](const std::string& in) { return XXDecode(in); },
      [](std::mt19937& rng) { return RandomBytes(rng, 40); }},
     {"XXDecode",
      [](const std::string& in, const std::vector<std::size_t>& cuts) {
        Base64AlphabetDecoder core(XxAlphabet, ByteSet{});
-       return RunPieces(core, in, cuts);
+       return kit::FeedInPieces(core, in, kit::PiecesAt(cuts, in.size()));
      },
      [](const std::string& in) { return XXDecode(in); },
      [](std::mt19937& rng) { return RandomBytes(rng, 40); }},
     {"TextToBase64",
      [](const std::string& in, const std::vector<std::size_t>& cuts) {
        BitStreamBase64Encoder core;
-       return RunPieces(core, in, cuts);
+       return kit::FeedInPieces(core, in, kit::PiecesAt(cuts, in.size()));
      },
      [](const std::string& in) { return TextToBase64(in); },
      [](std::mt19937& rng) { return RandomBytes(rng, 80); }},
     {"Base64ToText",
      [](const std::string& in, const std::vector<std::size_t>& cuts) {
        BitStreamBase64Decoder core;
-       return RunPieces(core, in, cuts);
+       return kit::FeedInPieces(core, in, kit::PiecesAt(cuts, in.size()));
      },
      [](const std::string& in) { return Base64ToText(in); },
      [](std::mt19937& rng) { return RandomFrom(rng, kBitChars, 60); }},
     {"UrlEncode",
      [](const std::string& in, const std::vector<std::size_t>& cuts) {
        UrlEncoder core;
-       return RunPieces(core, in, cuts);
+       return kit::FeedInPieces(core, in, kit::PiecesAt(cuts, in.size()));
      },
      [](const std::string& in) { return UrlEncode(in); },
      [](std::mt19937& rng) { return RandomBytes(rng, 60); }},
     {"UrlDecode",
      [](const std::string& in, const std::vector<std::size_t>& cuts) {
        UrlDecoder core;
-       return RunPieces(core, in, cuts);
+       return kit::FeedInPieces(core, in, kit::PiecesAt(cuts, in.size()));
      },
      [](const std::string& in) { return UrlDecode(in); },
      [](std::mt19937& rng) { return RandomFrom(rng, kUrlChars, 40); }},
     {"EncodeCharCodes64",
      [](const std::string& in, const std::vector<std::size_t>& cuts) {
        CharCodes64Encoder core;
-       return RunPieces(core, in, cuts);
+       return kit::FeedInPieces(core, in, kit::PiecesAt(cuts, in.size()));
      },
      [](const std::string& in) {
        return EncodeCharCodes(in, static_cast<std::int64_t>(in.size()), 64);
@@ -242,7 +171,7 @@ const Codec kCodecs[] = {
     {"DecodeCharCodes64",
      [](const std::string& in, const std::vector<std::size_t>& cuts) {
        CharCodes64Decoder core;
-       return RunPieces(core, in, cuts);
+       return kit::FeedInPieces(core, in, kit::PiecesAt(cuts, in.size()));
      },
      [](const std::string& in) { return DecodeCharCodes(in, 64); },
      [](std::mt19937& rng) { return RandomFrom(rng, kCodeChars, 40); }},
@@ -274,8 +203,7 @@ TEST_P(CoreSplits, OneBytePiecesMatchWholeText) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Codecs, CoreSplits, ::testing::ValuesIn(kCodecs),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Codecs, CoreSplits, ::testing::ValuesIn(kCodecs), kit::ByName());
 
 TEST(Cores, ReusableAfterFinish) {
   Base64AlphabetDecoder dec(MimeAlphabet, MimeIgnore());

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "convbase/ConvBaseX.h"
+#include "tests/support/References.h"
 
 namespace morvane {
 namespace {
@@ -96,45 +97,6 @@ TEST(BaseToDecimal, Examples) {
         << t.digits << " base " << t.base;
 }
 
-// Slow reference: schoolbook arithmetic on decimal digit strings.
-std::string RefToBase(std::string dec, int base) {
-  std::string digits;
-  dec.erase(0, std::min(dec.find_first_not_of('0'), dec.size()));
-  while (!dec.empty()) {
-    std::string q;
-    int r = 0;
-    for (char c : dec) {
-      r = r * 10 + (c - '0');
-      if (!q.empty() || r / base) q.push_back(static_cast<char>('0' + r / base));
-      r %= base;
-    }
-    digits.push_back(Digits16[r]);
-    dec = q;
-  }
-  if (digits.empty()) digits = "0";
-  std::reverse(digits.begin(), digits.end());
-  return digits;
-}
-
-std::string RefToDecimal(const std::string& digits, int base) {
-  std::string dec = "0";  // least significant first
-  for (char c : digits) {
-    int carry = DigitValue(c);
-    for (auto& d : dec) {
-      int v = (d - '0') * base + carry;
-      d = static_cast<char>('0' + v % 10);
-      carry = v / 10;
-    }
-    while (carry) {
-      dec.push_back(static_cast<char>('0' + carry % 10));
-      carry /= 10;
-    }
-  }
-  while (dec.size() > 1 && dec.back() == '0') dec.pop_back();
-  std::reverse(dec.begin(), dec.end());
-  return dec;
-}
-
 std::string StripLeadingZeros(const std::string& s) {
   std::size_t i = s.find_first_not_of('0');
   return i == std::string::npos ? "0" : s.substr(i);
@@ -149,11 +111,12 @@ TEST(NumberBases, MatchSlowReferenceOnRandomNumbers) {
       const std::size_t width = base == 2 ? 8 : base == 8 ? 3 : 2;
       std::string got = DecimalToBase(dec, static_cast<std::uint8_t>(base));
       ASSERT_EQ(got.size() % width, 0u);
-      ASSERT_EQ(StripLeadingZeros(got), RefToBase(dec, base)) << dec;
+      ASSERT_EQ(StripLeadingZeros(got), kit::RefDecimalToBase(dec, base)) << dec;
       if (got.size() > width) {
         ASSERT_LT(got.find_first_not_of('0'), width) << "more zero fill than needed: " << got;
       }
-      ASSERT_EQ(BaseToDecimal(got, static_cast<std::uint8_t>(base)), RefToDecimal(got, base));
+      ASSERT_EQ(BaseToDecimal(got, static_cast<std::uint8_t>(base)),
+                kit::RefBaseToDecimal(got, base));
       ASSERT_EQ(BaseToDecimal(got, static_cast<std::uint8_t>(base)), StripLeadingZeros(dec));
     }
   }

@@ -5,20 +5,14 @@
 #include <random>
 #include <string>
 
-#include "tests/crypto/TestBytes.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/CaseNames.h"
+#include "tests/support/Pieces.h"
+#include "tests/support/References.h"
+#include "tests/support/VectorPaths.h"
 
 namespace morvane {
 namespace {
-
-// The check one bit at a time, straight from the polynomial.
-std::uint32_t BitwiseCrc(std::string_view text) {
-  std::uint32_t c = 0xFFFFFFFF;
-  for (unsigned char b : text) {
-    c ^= b;
-    for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? (c >> 1) ^ 0xEDB88320 : c >> 1;
-  }
-  return ~c;
-}
 
 std::uint32_t OfText(std::string_view text) {
   std::uint32_t crc = 0x12345678;
@@ -34,47 +28,52 @@ TEST(Crc32, KnownValues) {
   for (const Case& c :
        {Case{"", 0x00000000}, Case{"abc", 0x352441C2}, Case{"123456789", 0xCBF43926},
         Case{"The quick brown fox jumps over the lazy dog", 0x414FA339},
-        Case{std::string(32, '\0'), 0x190A55AD}, Case{testing::AllByteValues(), 0x29058C73}}) {
+        Case{std::string(32, '\0'), 0x190A55AD}, Case{kit::AllByteValues(), 0x29058C73}}) {
     EXPECT_EQ(OfText(c.text), c.crc) << c.text.size() << " bytes";
   }
 }
 
-// Lengths around every block size of both paths, at several alignments.
-TEST(Crc32, BothPathsAgreeWithBitwiseCheck) {
+class Crc32Paths : public ::testing::TestWithParam<kit::VectorPath> {};
+
+// Lengths around every block size of the path, at several alignments, continued from 0 and from
+// a finished value.
+TEST_P(Crc32Paths, AgreesWithBitwiseCheck) {
+  const kit::Crc32Function update = kit::Crc32On(GetParam());
   std::mt19937 rng(3);
-  const std::string data = testing::RandomText(rng, 5000);
+  const std::string data = kit::RandomText(rng, 5000);
   for (std::size_t offset : {0u, 1u, 3u, 8u, 13u}) {
     for (std::size_t length = 0; length < 700; ++length) {
       const std::string_view piece(data.data() + offset, length);
-      const std::uint32_t expected = BitwiseCrc(piece);
-      ASSERT_EQ(Crc32UpdatePortable(0, piece.data(), length), expected) << offset << "+" << length;
-      ASSERT_EQ(Crc32UpdateClmul(0, piece.data(), length), expected) << offset << "+" << length;
+      ASSERT_EQ(update(0, piece.data(), length), kit::RefCrc32(piece)) << offset << "+" << length;
     }
   }
   const std::string_view big(data.data() + 5, 4990);
-  EXPECT_EQ(Crc32UpdateClmul(0, big.data(), big.size()), BitwiseCrc(big));
-  EXPECT_EQ(OfText(big), BitwiseCrc(big));
+  EXPECT_EQ(update(0, big.data(), big.size()), kit::RefCrc32(big));
+  EXPECT_EQ(update(kit::RefCrc32(big.substr(0, 1000)), big.data() + 1000, big.size() - 1000),
+            kit::RefCrc32(big));
+  EXPECT_EQ(OfText(big), kit::RefCrc32(big));
 }
 
-TEST(Crc32, BothPathsAgreeOnLargeInput) {
-  if (!Crc32HasClmul()) GTEST_SKIP() << "no carry-less multiply on this processor";
+TEST_P(Crc32Paths, AgreesWithPortableOnLargeInput) {
+  if (!kit::Crc32Runs(GetParam())) GTEST_SKIP() << "this processor does not run the path";
   std::mt19937 rng(5);
-  const std::string data = testing::RandomText(rng, (1 << 20) + 77);
-  EXPECT_EQ(Crc32UpdateClmul(0, data.data(), data.size()),
-            Crc32UpdatePortable(0, data.data(), data.size()));
+  const std::string data = kit::RandomText(rng, (1 << 20) + 77);
+  EXPECT_EQ(kit::Crc32On(GetParam())(0, data.data(), data.size()),
+            kit::Crc32On(kit::VectorPath::Portable)(0, data.data(), data.size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, Crc32Paths, ::testing::ValuesIn(kit::Crc32Paths()), kit::ByPath());
 
 TEST(Crc32, UpdateOverAnySplitEqualsWholeText) {
   std::mt19937 rng(9);
   for (std::size_t length : {0u, 1u, 63u, 64u, 65u, 1000u, 4096u, 10007u}) {
-    const std::string text = testing::RandomText(rng, length);
+    const std::string text = kit::RandomText(rng, length);
     const std::uint32_t whole = OfText(text);
     for (int round = 0; round < 5; ++round) {
       std::uint32_t crc = 0;
-      const auto cuts = testing::RandomSplit(rng, length);
-      for (std::size_t k = 1; k < cuts.size(); ++k) {
-        crc = Crc32Update(crc, text.data() + cuts[k - 1], cuts[k] - cuts[k - 1]);
-      }
+      kit::ForEachPiece(text, kit::RandomSplit(rng, length), [&](const char* piece, std::size_t k) {
+        crc = Crc32Update(crc, piece, k);
+      });
       ASSERT_EQ(crc, whole) << "length " << length;
     }
   }

@@ -6,7 +6,8 @@
 #include <random>
 #include <string>
 
-#include "tests/crypto/TestBytes.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Pieces.h"
 
 namespace morvane {
 namespace {
@@ -54,22 +55,20 @@ TEST(Md5, PaddingBoundaries) {
 }
 
 TEST(Md5, EveryByteValueAsIs) {
-  EXPECT_EQ(Md5Hex(testing::AllByteValues()), "e2c865db4162bed963bfaa9ef6ac18f0");
+  EXPECT_EQ(Md5Hex(kit::AllByteValues()), "e2c865db4162bed963bfaa9ef6ac18f0");
 }
 
 TEST(Md5, IncrementalOverAnySplitEqualsOneAdd) {
   std::mt19937 rng(21);
   for (std::size_t length : {0u, 1u, 55u, 56u, 64u, 65u, 127u, 128u, 1000u, 9999u}) {
-    const std::string text = testing::RandomText(rng, length);
+    const std::string text = kit::RandomText(rng, length);
     Digest whole;
     DigestText(text, whole);
     for (int round = 0; round < 6; ++round) {
       DigestState ctx;
       DigestStart(ctx);
-      const auto cuts = testing::RandomSplit(rng, length);
-      for (std::size_t k = 1; k < cuts.size(); ++k) {
-        DigestAdd(ctx, text.data() + cuts[k - 1], cuts[k] - cuts[k - 1]);
-      }
+      kit::ForEachPiece(text, kit::RandomSplit(rng, length),
+                        [&](const char* piece, std::size_t k) { DigestAdd(ctx, piece, k); });
       Digest pieces;
       DigestFinish(ctx, pieces);
       ASSERT_EQ(pieces, whole) << "length " << length;

@@ -7,12 +7,14 @@
 #include <random>
 #include <vector>
 
-#include "tests/crypto/TestBytes.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Pieces.h"
+#include "tests/support/References.h"
 
 namespace morvane {
 namespace {
 
-using testing::FromHex;
+using kit::FromHex;
 
 struct KeystreamVector {
   const char* key;
@@ -104,7 +106,7 @@ TEST(Rc4, KeyIsRepeatedOverTheSchedule) {
 TEST(Rc4, ScheduleGivesPermutationAndRebuildsWhateverStateHeld) {
   std::mt19937 rng(7);
   for (int length : {1, 5, 16, 255, 256}) {
-    const std::string key = testing::RandomText(rng, static_cast<std::size_t>(length));
+    const std::string key = kit::RandomText(rng, static_cast<std::size_t>(length));
     const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
     Rc4State fresh, used;
     used.S.fill(0xEE);
@@ -118,7 +120,7 @@ TEST(Rc4, ScheduleGivesPermutationAndRebuildsWhateverStateHeld) {
 }
 
 TEST(Rc4, RoundTripInPlaceAndSeparate) {
-  const std::string plain = testing::AllByteValues() + std::string(40, '\0');
+  const std::string plain = kit::AllByteValues() + std::string(40, '\0');
   const std::uint8_t key[] = {0x6D, 0x6F, 0x72, 0x76, 0x61};
   const auto n = static_cast<std::int64_t>(plain.size());
   std::vector<std::uint8_t> separate(plain.size());
@@ -164,17 +166,6 @@ TEST(Rc4, EachCryptRestartsTheIndices) {
   EXPECT_FALSE(std::equal(ten + 5, ten + 10, fives + 5));
 }
 
-// The output generator one byte at a time, as written down for RC4.
-void TextbookCrypt(Rc4State& state, std::uint8_t& i, std::uint8_t& j, const std::uint8_t* input,
-                   std::uint8_t* output, std::size_t length) {
-  for (std::size_t k = 0; k < length; ++k) {
-    i = static_cast<std::uint8_t>(i + 1);
-    j = static_cast<std::uint8_t>(j + state.S[i]);
-    std::swap(state.S[i], state.S[j]);
-    output[k] = input[k] ^ state.S[static_cast<std::uint8_t>(state.S[i] + state.S[j])];
-  }
-}
-
 // The unrolled generator must agree from any permutation and any pair of indices, whatever the
 // length, including the steps where j lands on the index of the next step.
 TEST(Rc4, ContinueMatchesTheTextbookGeneratorFromAnyState) {
@@ -187,13 +178,13 @@ TEST(Rc4, ContinueMatchesTheTextbookGeneratorFromAnyState) {
     const auto i = static_cast<std::uint8_t>(rng());
     const auto j = static_cast<std::uint8_t>(rng());
     const std::size_t length = round < 40 ? static_cast<std::size_t>(round) : rng() % 3000;
-    const std::string plain = testing::RandomText(rng, length);
+    const std::string plain = kit::RandomText(rng, length);
     const auto* in = reinterpret_cast<const std::uint8_t*>(plain.data());
 
     Rc4State expected = state;
     std::uint8_t ei = i, ej = j;
     std::vector<std::uint8_t> want(length);
-    TextbookCrypt(expected, ei, ej, in, want.data(), length);
+    kit::RefRc4::Generate(expected.S, ei, ej, in, want.data(), length);
 
     std::uint8_t gi = i, gj = j;
     std::vector<std::uint8_t> got(length);
@@ -209,20 +200,21 @@ TEST(Rc4Stream, AnySplitEqualsOneCryptAfterFreshSchedule) {
   std::mt19937 rng(11);
   const std::uint8_t key[] = {0x6D, 0x6F, 0x72, 0x76, 0x61};
   for (std::size_t length : {0u, 1u, 255u, 256u, 257u, 1000u, 5000u}) {
-    const std::string plain = testing::RandomText(rng, length);
+    const std::string plain = kit::RandomText(rng, length);
     std::vector<std::uint8_t> whole(length);
     Rc4State state;
     Rc4SetKey(state, key, 5);
     Rc4Crypt(state, reinterpret_cast<const std::uint8_t*>(plain.data()), whole.data(),
              static_cast<std::int64_t>(length));
     for (int round = 0; round < 5; ++round) {
-      const auto cuts = testing::RandomSplit(rng, length);
       Rc4Stream stream(key, 5);
-      std::vector<std::uint8_t> pieces(plain.begin(), plain.end());
-      for (std::size_t k = 1; k < cuts.size(); ++k) {
-        stream.Crypt(pieces.data() + cuts[k - 1], pieces.data() + cuts[k - 1],
-                     static_cast<std::int64_t>(cuts[k] - cuts[k - 1]));
-      }
+      std::vector<std::uint8_t> pieces;
+      kit::ForEachPiece(plain, kit::RandomSplit(rng, length),
+                        [&](const char* piece, std::size_t k) {
+                          std::vector<std::uint8_t> part(piece, piece + k);  // in place
+                          stream.Crypt(part.data(), part.data(), static_cast<std::int64_t>(k));
+                          pieces.insert(pieces.end(), part.begin(), part.end());
+                        });
       ASSERT_EQ(pieces, whole) << "length " << length;
       EXPECT_EQ(stream.State().S, state.S);
     }

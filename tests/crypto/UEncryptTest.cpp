@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/crypto/TestBytes.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/CaseNames.h"
+#include "tests/support/Pieces.h"
+#include "tests/support/References.h"
+#include "tests/support/VectorPaths.h"
 
 namespace morvane {
 namespace {
@@ -34,76 +38,70 @@ TEST(Hex, WritesUpperCasePairs) {
     expected += "0123456789ABCDEF"[b >> 4];
     expected += "0123456789ABCDEF"[b & 15];
   }
-  EXPECT_EQ(TextToHex(testing::AllByteValues()), expected);
+  EXPECT_EQ(TextToHex(kit::AllByteValues()), expected);
 }
 
 // Every implementation of WriteHex and WriteNotHex, the run-time choice included.
 struct HexWriter {
-  const char* name;
-  char* (*write)(const std::uint8_t*, std::size_t, char*);
+  std::string name;
+  kit::HexWriter write;
   bool complement;
-};
-const HexWriter kHexWriters[] = {
-    {"WriteHexPortable", WriteHexPortable, false},
-    {"WriteNotHexPortable", WriteNotHexPortable, true},
-    {"WriteHexSsse3", WriteHexSsse3, false},
-    {"WriteNotHexSsse3", WriteNotHexSsse3, true},
-    {"WriteHexAvx2", WriteHexAvx2, false},
-    {"WriteNotHexAvx2", WriteNotHexAvx2, true},
-    {"WriteHex", WriteHex, false},
-    {"WriteNotHex", WriteNotHex, true},
+  friend void PrintTo(const HexWriter& w, std::ostream* os) { *os << w.name; }
 };
 
-std::string SlowHex(std::string_view bytes, bool complement) {
-  std::string hex;
-  for (unsigned char c : bytes) {
-    const unsigned b = complement ? 255u - c : c;
-    hex += "0123456789ABCDEF"[b >> 4];
-    hex += "0123456789ABCDEF"[b & 15];
+std::vector<HexWriter> AllHexWriters() {
+  std::vector<HexWriter> writers;
+  for (kit::VectorPath path : kit::HexPaths()) {
+    const std::string name(kit::PathName(path));
+    writers.push_back({name, kit::HexWriterOn(path, false), false});
+    writers.push_back({"Not" + name, kit::HexWriterOn(path, true), true});
   }
-  return hex;
+  writers.push_back({"Chosen", WriteHex, false});
+  writers.push_back({"NotChosen", WriteNotHex, true});
+  return writers;
 }
+
+class HexWriters : public ::testing::TestWithParam<HexWriter> {};
 
 // Every length up to 300 (around every step and tail of the vector paths) at several
 // alignments of input and output; nothing is written outside the digits.
-TEST(Hex, EveryWriterAgreesAtEveryLengthAndAlignment) {
+TEST_P(HexWriters, AgreeAtEveryLengthAndAlignment) {
+  const HexWriter& w = GetParam();
   std::mt19937 rng(12);
-  const std::string data = testing::AllByteValues() + testing::RandomText(rng, 400);
+  const std::string data = kit::AllByteValues() + kit::RandomText(rng, 400);
   constexpr std::size_t kGuard = 40;
-  for (const HexWriter& w : kHexWriters) {
-    for (std::size_t inAt : {0u, 1u, 7u, 16u, 33u}) {
-      for (std::size_t outAt : {0u, 1u, 3u}) {
-        for (std::size_t length = 0; length <= 300; ++length) {
-          const std::string_view piece(data.data() + inAt, length);
-          std::string out(kGuard + outAt + 2 * length + kGuard, '#');
-          char* begin = out.data() + kGuard + outAt;
-          ASSERT_EQ(w.write(reinterpret_cast<const std::uint8_t*>(piece.data()), length, begin),
-                    begin + 2 * length)
-              << w.name << " " << inAt << "+" << length;
-          ASSERT_EQ(out, std::string(kGuard + outAt, '#') + SlowHex(piece, w.complement) +
-                             std::string(kGuard, '#'))
-              << w.name << " " << inAt << "+" << length << " to " << outAt;
-        }
+  for (std::size_t inAt : {0u, 1u, 7u, 16u, 33u}) {
+    for (std::size_t outAt : {0u, 1u, 3u}) {
+      for (std::size_t length = 0; length <= 300; ++length) {
+        const std::string_view piece(data.data() + inAt, length);
+        std::string out(kGuard + outAt + 2 * length + kGuard, '#');
+        char* begin = out.data() + kGuard + outAt;
+        ASSERT_EQ(w.write(reinterpret_cast<const std::uint8_t*>(piece.data()), length, begin),
+                  begin + 2 * length)
+            << inAt << "+" << length;
+        ASSERT_EQ(out, std::string(kGuard + outAt, '#') + kit::RefHex(piece, w.complement) +
+                           std::string(kGuard, '#'))
+            << inAt << "+" << length << " to " << outAt;
       }
     }
   }
 }
 
-TEST(Hex, VectorWritersAgreeWithPortableOnLargeInput) {
+TEST_P(HexWriters, AgreeWithPortableOnLargeInput) {
+  const HexWriter& w = GetParam();
   std::mt19937 rng(13);
-  const std::string data = testing::RandomText(rng, (1 << 20) + 77);
+  const std::string data = kit::RandomText(rng, (1 << 20) + 77);
   const auto* in = reinterpret_cast<const std::uint8_t*>(data.data()) + 3;
   const std::size_t length = data.size() - 3;
-  std::string expected(2 * length, '\0'), notExpected(2 * length, '\0');
-  WriteHexPortable(in, length, expected.data());
-  WriteNotHexPortable(in, length, notExpected.data());
-  EXPECT_EQ(expected, SlowHex({data.data() + 3, length}, false));
-  for (const HexWriter& w : kHexWriters) {
-    std::string out(2 * length, '\0');
-    w.write(in, length, out.data());
-    EXPECT_TRUE(out == (w.complement ? notExpected : expected)) << w.name;
-  }
+  std::string expected(2 * length, '\0');
+  kit::HexWriterOn(kit::VectorPath::Portable, w.complement)(in, length, expected.data());
+  EXPECT_TRUE(expected == kit::RefHex({data.data() + 3, length}, w.complement));
+  std::string out(2 * length, '\0');
+  w.write(in, length, out.data());
+  EXPECT_TRUE(out == expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Writers, HexWriters, ::testing::ValuesIn(AllHexWriters()), kit::ByName());
 
 TEST(Hex, ReadsPairsOfEitherCase) {
   struct Case {
@@ -113,7 +111,7 @@ TEST(Hex, ReadsPairsOfEitherCase) {
                         Case{"00ff80", "\x00\xFF\x80"s}, Case{"aBcDeF", "\xAB\xCD\xEF"}}) {
     EXPECT_EQ(HexToText(c.hex), c.text) << c.hex;
   }
-  EXPECT_EQ(HexToText(TextToHex(testing::AllByteValues())), testing::AllByteValues());
+  EXPECT_EQ(HexToText(TextToHex(kit::AllByteValues())), kit::AllByteValues());
 }
 
 TEST(Hex, BadPairRaisesWithThePairAsItIs) {
@@ -152,7 +150,7 @@ TEST(Not, EncodesAndDecodes) {
   EXPECT_EQ(NotDecodeHex("BE"), "A");
   EXPECT_EQ(NotDecodeHex("be"), "A");
   EXPECT_EQ(NotDecodeHex(""), "");
-  const std::string all = testing::AllByteValues();
+  const std::string all = kit::AllByteValues();
   EXPECT_EQ(NotEncodeHex(all), TextToHex(NotBytes(all)));
   EXPECT_EQ(NotDecodeHex(NotEncodeHex(all)), all);
   EXPECT_EQ(NotBytes(NotBytes(all)), all);
@@ -170,8 +168,8 @@ TEST(Xor, KnownOutput) {
 
 TEST(Xor, RoundTripsEveryByteValueUnderSeveralKeys) {
   std::mt19937 rng(1);
-  const std::vector<std::string> texts = {"", "x", testing::AllByteValues(), std::string(300, '\0'),
-                                          testing::RandomText(rng, 777)};
+  const std::vector<std::string> texts = {"", "x", kit::AllByteValues(), std::string(300, '\0'),
+                                          kit::RandomText(rng, 777)};
   for (std::uint16_t key : kKeys) {
     for (const std::string& t : texts) {
       const std::string hex = XorEncodeHex(t, key);
@@ -194,7 +192,7 @@ TEST(Xor, Base64FormIsUnpaddedBitStream) {
 
 TEST(Xor, OutputDependsOnEveryEarlierByte) {
   std::mt19937 rng(2);
-  const std::string plain = testing::RandomText(rng, 64);
+  const std::string plain = kit::RandomText(rng, 64);
   for (std::uint16_t key : kKeys) {
     const std::string base = XorEncodeBytes(plain, key);
     EXPECT_EQ(static_cast<std::uint8_t>(base[0]),
@@ -212,7 +210,7 @@ TEST(Xor, OutputDependsOnEveryEarlierByte) {
 
 TEST(Xor, DecodingAChangedByteAffectsOnlyItAndLaterBytes) {
   std::mt19937 rng(4);
-  const std::string plain = testing::RandomText(rng, 64);
+  const std::string plain = kit::RandomText(rng, 64);
   for (std::uint16_t key : kKeys) {
     const std::string scrambled = XorEncodeBytes(plain, key);
     for (std::size_t at : {0u, 17u, 50u}) {
@@ -230,24 +228,26 @@ TEST(Xor, DecodingAChangedByteAffectsOnlyItAndLaterBytes) {
 TEST(Streaming, PiecesEqualTheWholeText) {
   std::mt19937 rng(8);
   for (std::size_t length : {0u, 1u, 2u, 100u, 3001u}) {
-    const std::string text = testing::RandomText(rng, length);
+    const std::string text = kit::RandomText(rng, length);
     const auto* in = reinterpret_cast<const std::uint8_t*>(text.data());
     for (std::uint16_t key : {std::uint16_t{0}, std::uint16_t{27182}, std::uint16_t{0xFFFF}}) {
-      const auto cuts = testing::RandomSplit(rng, length);
+      const auto pieces = kit::RandomSplit(rng, length);
       XorEncoder bytesEncoder(key), hexEncoder(key);
       XorDecoder decoder(key);
       std::string scrambled(length, '\0'), hex(2 * length, '\0'), notHex(2 * length, '\0'),
           plain(length, '\0');
       auto* s = reinterpret_cast<std::uint8_t*>(scrambled.data());
       auto* p = reinterpret_cast<std::uint8_t*>(plain.data());
-      for (std::size_t k = 1; k < cuts.size(); ++k) {
-        const std::size_t at = cuts[k - 1], n = cuts[k] - cuts[k - 1];
+      std::size_t at = 0;
+      for (const std::size_t n : pieces) {
         bytesEncoder.Process(in + at, s + at, n);
         EXPECT_EQ(hexEncoder.ProcessToHex(in + at, n, hex.data() + 2 * at),
                   hex.data() + 2 * (at + n));
         EXPECT_EQ(WriteNotHex(in + at, n, notHex.data() + 2 * at), notHex.data() + 2 * (at + n));
         decoder.Process(s + at, p + at, n);
+        at += n;
       }
+      ASSERT_EQ(at, length);
       EXPECT_EQ(scrambled, XorEncodeBytes(text, key));
       EXPECT_EQ(hex, XorEncodeHex(text, key));
       EXPECT_EQ(notHex, NotEncodeHex(text));
