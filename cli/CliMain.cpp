@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -17,10 +18,12 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/TempFile.h"
 #include "commands/Commands.h"
 #include "commands/MorvaneConfig.h"
 #include "commands/Streaming.h"
 #include "common/HexDigit.h"
+#include "convbase/ConvBaseX.h"
 
 namespace morvane {
 namespace {
@@ -29,7 +32,10 @@ constexpr int ExitWritten = 0;
 constexpr int ExitMessage = 1;
 constexpr int ExitError = 2;
 constexpr int ExitUsage = 64;
+constexpr int ExitNoInput = 66;
+constexpr int ExitTempFile = 73;
 constexpr int ExitOutput = 74;
+constexpr int ExitChanged = 75;
 
 constexpr std::string_view Usage =
     "usage: morvane-cli GROUP COMMAND [options] [FILE]\n"
@@ -99,6 +105,23 @@ bool ReadAll(int fd, std::string& text) {
   return true;
 }
 
+// Reads from fd in small steps, without reserving room for the whole input, until the end or
+// until done(text) says that the bytes read so far decide the outcome.
+template <class Done>
+bool ReadUntil(int fd, std::string& text, Done done) {
+  char step[64 * 1024];
+  while (!done(text)) {
+    const ssize_t n = ::read(fd, step, sizeof step);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    text.append(step, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 struct InputError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -107,11 +130,11 @@ struct OutputError : std::runtime_error {
 };
 
 // A file descriptor as the source of a streamed command; a regular file can be read again.
+// Changed compares the file's size and modification time with those it had when it was opened.
 class FdSource final : public Source {
  public:
   explicit FdSource(int fd) : fd_(fd) {
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) start_ = ::lseek(fd, 0, SEEK_CUR);
+    if (::fstat(fd, &first_) == 0 && S_ISREG(first_.st_mode)) start_ = ::lseek(fd, 0, SEEK_CUR);
   }
   std::size_t Read(char* buffer, std::size_t n) override {
     for (;;) {
@@ -121,10 +144,24 @@ class FdSource final : public Source {
     }
   }
   bool Rewind() override { return start_ >= 0 && ::lseek(fd_, start_, SEEK_SET) == start_; }
+  bool Changed() override {
+    struct stat now;
+    if (start_ < 0) return false;
+    if (::fstat(fd_, &now) != 0) return true;
+    return now.st_size != first_.st_size || ModifiedAt(now) != ModifiedAt(first_);
+  }
 
  private:
+  static std::pair<long long, long long> ModifiedAt(const struct stat& st) {
+#ifdef _WIN32
+    return {static_cast<long long>(st.st_mtime), 0};
+#else
+    return {static_cast<long long>(st.st_mtim.tv_sec), static_cast<long long>(st.st_mtim.tv_nsec)};
+#endif
+  }
   int fd_;
   off_t start_ = -1;
+  struct stat first_ {};
 };
 
 class FdSink final : public Sink {
@@ -167,6 +204,15 @@ bool ParseXorKey(std::string_view v, std::uint16_t& key) {
   return true;
 }
 
+int CannotWrite(const char* reason) {
+  Err("morvane-cli: cannot write standard output: " + std::string(reason) + "\n");
+  return ExitOutput;
+}
+
+int WriteAnswer(std::string_view text) {
+  return WriteAll(1, text) ? ExitWritten : CannotWrite(std::strerror(errno));
+}
+
 std::string Help() {
   std::string h(Usage);
   h += "\nRuns one button of the Morvane window on the bytes of FILE, or of standard input when\n"
@@ -176,10 +222,18 @@ std::string Help() {
        "  --rc4-key HEX   RC4 key, exactly 10 hexadecimal digits (default: the build's)\n"
        "  --xor-key N     XOR key, 0 to 65535, decimal or 0x hexadecimal (default: the build's)\n"
        "  --base B        base of codes: 8, 16, 32 or 64\n"
-       "  --help          this text\n"
+       "  -h, --help      this text\n"
        "  --version       the version\n"
        "\nExit status: 0 result written, 1 message (on standard error), 2 error (on standard\n"
-       "error), 64 usage error, 70 out of memory, 74 the result could not be written.\n"
+       "error), 64 usage error, 66 the input cannot be read (missing, a directory, no read\n"
+       "permission, a read error, or the same file as standard output), 70 out of memory, 73 no\n"
+       "room for the temporary file, 74 the result could not be written, 75 the input file\n"
+       "changed while it was read.\n"
+       "\nThe checked decoders (decode base64, rc4, xor-hex, not-hex, utf8) write nothing unless\n"
+       "the whole input passes their check: a file is read twice (checked, then converted), and\n"
+       "the result of a pipe is held back, beyond a few MiB in an unnamed temporary file in\n"
+       "$TMPDIR (default /tmp). Silent rules: decode mime and xx decode line breaks as data;\n"
+       "decode rc4 and utf8 write the empty text, with status 0, for input they cannot decode.\n"
        "\nCommands:\n";
   auto line = [&](std::string_view group, std::string_view name, std::string_view what) {
     std::string left = std::string(group) + " " + std::string(name);
@@ -199,11 +253,6 @@ std::string Help() {
       h += "  " + left + std::string(Describe(b)) + "\n";
     }
   return h;
-}
-
-int CannotWrite(const char* reason) {
-  Err("morvane-cli: cannot write standard output: " + std::string(reason) + "\n");
-  return ExitOutput;
 }
 
 int Emit(const Outcome& outcome) {
@@ -234,14 +283,12 @@ struct Invocation {
   std::size_t fileAt = 2;  // the index of the FILE operand
 };
 
-// --help and --version win over everything else on the line.
+// --help (or -h) and --version win over everything else on the line.
 std::optional<int> AnswerHelpOrVersion(const std::vector<std::string_view>& args) {
   for (std::string_view a : args) {
     if (a == "--") break;
-    if (a == "--help") return WriteAll(1, Help()) ? ExitWritten : ExitOutput;
-    if (a == "--version")
-      return WriteAll(1, "morvane-cli " + std::string(config::Version) + "\n") ? ExitWritten
-                                                                               : ExitOutput;
+    if (a == "--help" || a == "-h") return WriteAnswer(Help());
+    if (a == "--version") return WriteAnswer("morvane-cli " + std::string(config::Version) + "\n");
   }
   return std::nullopt;
 }
@@ -333,22 +380,58 @@ struct Input {
   int fd = 0;
   std::string path;  // empty for standard input
 
-  int CannotRead(const char* reason) const {
-    return UsageError(
+  int CannotRead(const std::string& reason) const {
+    Err("morvane-cli: " +
         (path.empty() ? std::string("cannot read standard input") : "cannot read '" + path + "'") +
-        ": " + reason);
+        ": " + reason + "\n");
+    return ExitNoInput;
   }
 };
 
+// Opens FILE and refuses, before anything is written, input that cannot be read: a file that
+// is missing or unreadable, a directory, or the very file that standard output writes to
+// (which a command would read back as it writes it, without end).
 std::optional<int> OpenInput(const Invocation& call, Input& input) {
   const auto& operands = call.operands;
   if (operands.size() > call.fileAt && operands[call.fileAt] != "-") {
     input.path = std::string(operands[call.fileAt]);
     input.fd = ::open(input.path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (input.fd < 0)
-      return UsageError("cannot read '" + input.path + "': " + std::strerror(errno));
+    if (input.fd < 0) return input.CannotRead(std::strerror(errno));
   }
+  struct stat in, out;
+  if (::fstat(input.fd, &in) != 0) {
+    if (input.path.empty() && errno == EBADF) return std::nullopt;  // closed: reads as empty
+    return input.CannotRead(std::strerror(errno));
+  }
+  if (S_ISDIR(in.st_mode)) return input.CannotRead(std::strerror(EISDIR));
+  const bool readsText = !call.button || call.button->reads != Area::None;
+  if (readsText && S_ISREG(in.st_mode) && ::fstat(1, &out) == 0 && S_ISREG(out.st_mode) &&
+      in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+    return input.CannotRead("input file is output file");
   return std::nullopt;
+}
+
+// True when the bytes read so far decide the outcome of a whole-text command, so that the rest
+// of the input need not be read (nor held).
+bool Decided(const Button& button, std::string_view text) {
+  // More than 45 bytes are too long, whatever follows.
+  if (button.group == Group::Encode && button.cliName == "uu") return text.size() > 45;
+  if (button.group == Group::Decode && button.cliName == "uu") {
+    if (text.empty()) return false;
+    const auto f = static_cast<unsigned char>(text[0]);
+    if (f < '!' || f > 'a') return true;  // refused at once
+    // The length character says how many bytes come out, and so how much of the body counts;
+    // under "`" the whole body decodes.
+    return f != '`' && text.size() >= 1 + 4 * ((f - 32u + 2) / 3);
+  }
+  // The number bases: a character that fails the validity check decides it.
+  // The number bases: a character that fails the validity check decides it. Only the newest
+  // step of bytes needs a look.
+  if (button.validBase != 0) {
+    const std::size_t newest = std::min<std::size_t>(text.size(), 64 * 1024);
+    return !IsValidNumber(text.substr(text.size() - newest), button.validBase);
+  }
+  return false;
 }
 
 // Runs the command: in pieces from the input to standard output where it streams, else on the
@@ -356,22 +439,38 @@ std::optional<int> OpenInput(const Invocation& call, Input& input) {
 int Dispatch(const Invocation& call, Input& input) {
   const Button* button = call.button;
   const bool readsText = !button || button->reads != Area::None;
-  if (button && readsText && IsStreamed(*button)) {
+  if (readsText && (!button || IsStreamed(*button))) {
     FdSource source(input.fd);
     FdSink sink(1);
     try {
-      return Emit(RunStreamed(*button, call.settings, source, sink));
+      if (!button) return Emit(RunCharCodesStreamed(call.group, *call.base, source, sink));
+      return Emit(
+          RunStreamed(*button, call.settings, source, sink, DefaultPieceSize, MakeTempFileSpill));
     } catch (const InputError& e) {
       return input.CannotRead(e.what());
     } catch (const OutputError& e) {
       return CannotWrite(e.what());
+    } catch (const InputChanged&) {
+      Err("morvane-cli: '" + input.path +
+          "' changed while it was read (checked, then read again to convert it); the result "
+          "written is incomplete\n");
+      return ExitChanged;
+    } catch (const TempFileError& e) {
+      Err("morvane-cli: " + std::string(e.what()) + "\n");
+      return ExitTempFile;
     }
   }
 
   std::string text;
-  if (readsText && !ReadAll(input.fd, text)) return input.CannotRead(std::strerror(errno));
+  if (readsText) {
+    const bool early =
+        button->group != Group::Window && (button->cliName == "uu" || button->validBase != 0);
+    const bool read =
+        early ? ReadUntil(input.fd, text, [&](const std::string& t) { return Decided(*button, t); })
+              : ReadAll(input.fd, text);
+    if (!read) return input.CannotRead(std::strerror(errno));
+  }
   if (input.fd != 0) ::close(input.fd);
-  if (!button) return Emit(RunCharCodes(call.group, *call.base, text));
   CommandLayer layer(call.settings);
   return Emit(layer.Run(*button, text));
 }

@@ -21,11 +21,96 @@ std::size_t ReadPiece(Source& source, Buffer& buffer) {
   return n;
 }
 
-// Collects a result that may only be written once the whole input has passed its check.
+// Collects a result that may only be written once the whole input has passed its check: up to
+// a limit in memory, the rest in a spill made when the limit is first passed.
 class HeldSink final : public Sink {
  public:
-  void Write(const char* data, std::size_t n) override { text.insert(text.end(), data, data + n); }
-  Buffer text;
+  HeldSink(SpillMaker makeSpill, std::size_t limit) : makeSpill_(makeSpill), limit_(limit) {}
+  void Write(const char* data, std::size_t n) override {
+    if (!spill_ && (!makeSpill_ || n <= limit_ - text_.size())) {
+      text_.insert(text_.end(), data, data + n);
+      return;
+    }
+    if (!spill_) spill_ = makeSpill_();
+    spill_->Write(data, n);
+  }
+  // Writes everything held to sink, in order.
+  void WriteTo(Sink& sink, Buffer& piece) {
+    sink.Write(text_.data(), text_.size());
+    if (!spill_) return;
+    Buffer().swap(text_);
+    spill_->StartReading();
+    while (const std::size_t k = spill_->Read(piece.data(), piece.size()))
+      sink.Write(piece.data(), k);
+  }
+
+ private:
+  SpillMaker makeSpill_;
+  std::size_t limit_;
+  Buffer text_;
+  std::unique_ptr<Spill> spill_;
+};
+
+// Counts the bytes read through it.
+class CountedSource final : public Source {
+ public:
+  explicit CountedSource(Source& source) : source_(source) {}
+  std::size_t Read(char* buffer, std::size_t n) override {
+    const std::size_t k = source_.Read(buffer, n);
+    count += k;
+    return k;
+  }
+  bool Rewind() override {
+    count = 0;
+    return source_.Rewind();
+  }
+  bool Changed() override { return source_.Changed(); }
+  std::uint64_t count = 0;
+
+ private:
+  Source& source_;
+};
+
+// Encodes each piece on its own: a byte's code does not depend on its neighbours.
+class CodesEncodeStage final : public Stage {
+ public:
+  explicit CodesEncodeStage(std::uint8_t base) : base_(base) {}
+  std::size_t FeedBound(std::size_t n) const override { return 3 * n; }
+  std::size_t Feed(const char* in, std::size_t n, char* out) override {
+    const std::string codes =
+        EncodeCharCodes(std::string_view(in, n), static_cast<std::int64_t>(n), base_);
+    codes.copy(out, codes.size());
+    return codes.size();
+  }
+
+ private:
+  std::uint8_t base_;
+};
+
+// Decodes groups of width digits (base 8: 3; 16 and 32: 2), spaces skipped; the digits of a
+// group cut by the end of a piece wait for the next one, and those short of a group at the end
+// are dropped.
+class CodesDecodeStage final : public Stage {
+ public:
+  explicit CodesDecodeStage(std::uint8_t base) : base_(base), width_(base == 8 ? 3 : 2) {}
+  std::size_t FeedBound(std::size_t n) const override { return (n + width_) / width_; }
+  std::size_t Feed(const char* in, std::size_t n, char* out) override {
+    digits_ += StripSpaces(std::string_view(in, n));
+    const std::size_t whole = digits_.size() / width_ * width_;
+    const std::string text = DecodeCharCodes(std::string_view(digits_).substr(0, whole), base_);
+    text.copy(out, text.size());
+    digits_.erase(0, whole);
+    return text.size();
+  }
+  std::size_t Finish(char*) override {
+    digits_.clear();
+    return 0;
+  }
+
+ private:
+  std::uint8_t base_;
+  std::size_t width_;
+  std::string digits_;
 };
 
 // Converts the pieces of the source, starting with the n bytes already in piece. With a check,
@@ -104,7 +189,7 @@ bool IsStreamed(const Button& button) {
 }
 
 Outcome RunStreamed(const Button& button, const Settings& settings, Source& source, Sink& sink,
-                    std::size_t pieceSize) {
+                    std::size_t pieceSize, SpillMaker makeSpill, std::size_t holdLimit) {
   using namespace pipeline;
   Buffer piece(pieceSize == 0 ? 1 : pieceSize);
   std::size_t n = ReadPiece(source, piece);
@@ -113,35 +198,60 @@ Outcome RunStreamed(const Button& button, const Settings& settings, Source& sour
 
   const Outcome written{Outcome::Kind::Write, button.writes, {}};
   const std::unique_ptr<Stage> stage = button.operation->pipeline(settings);
-  const std::unique_ptr<Check> check = button.operation->MakeCheck(button.writes);
+  std::unique_ptr<Check> check = button.operation->MakeCheck(button.writes);
+  if (!check) {
+    Convert(*stage, nullptr, source, piece, n, sink);
+    return written;
+  }
+  if (n == piece.size() && source.Rewind()) {
+    // A file: check all of it first, then read it again to convert it. The second reading must
+    // see the bytes the first one passed: the same count, passing the same check, the file
+    // unchanged by its size and modification time.
+    CountedSource counted(source);
+    while ((n = ReadPiece(counted, piece)) != 0) {
+      if (std::optional<Outcome> failed = check->Feed(piece.data(), n)) return *failed;
+      if (n < piece.size()) break;
+    }
+    if (std::optional<Outcome> failed = check->Finish()) return *failed;
+    const std::uint64_t checked = counted.count;
+    if (counted.Changed()) throw InputChanged();
+    if (!counted.Rewind()) throw std::runtime_error("the input cannot be read a second time");
+    check = button.operation->MakeCheck(button.writes);
+    try {
+      n = ReadPiece(counted, piece);
+      if (Convert(*stage, check.get(), counted, piece, n, sink)) throw InputChanged();
+    } catch (const Exception&) {
+      throw InputChanged();
+    }
+    if (counted.count != checked || counted.Changed()) throw InputChanged();
+    return written;
+  }
+  // Input that can be read only once, or that fits in one piece: check and convert in one
+  // pass, holding the result back until the whole input has passed.
   try {
-    if (!check) {
-      Convert(*stage, nullptr, source, piece, n, sink);
-      return written;
-    }
-    if (n == piece.size() && source.Rewind()) {
-      // A file: check all of it first, then read it again to convert it.
-      while ((n = ReadPiece(source, piece)) != 0) {
-        if (std::optional<Outcome> failed = check->Feed(piece.data(), n)) return *failed;
-        if (n < piece.size()) break;
-      }
-      if (std::optional<Outcome> failed = check->Finish()) return *failed;
-      if (!source.Rewind()) throw std::runtime_error("the input cannot be read a second time");
-      n = ReadPiece(source, piece);
-      Convert(*stage, nullptr, source, piece, n, sink);
-      return written;
-    }
-    // Input that can be read only once, or that fits in one piece: check and convert in one
-    // pass, holding the result back until the whole input has passed.
-    HeldSink held;
+    HeldSink held(makeSpill, holdLimit);
     if (std::optional<Outcome> failed = Convert(*stage, check.get(), source, piece, n, held))
       return *failed;
-    sink.Write(held.text.data(), held.text.size());
+    held.WriteTo(sink, piece);
     return written;
   } catch (const Exception& e) {
-    // Reached only when a file changed between the check and the conversion.
+    // A check that lets through what its conversion then refuses.
     return Outcome{Outcome::Kind::Error, Area::None, ErrorText(e.Message())};
   }
+}
+
+Outcome RunCharCodesStreamed(Group group, std::uint8_t base, Source& source, Sink& sink,
+                             std::size_t pieceSize) {
+  using namespace pipeline;
+  std::unique_ptr<Stage> stage;
+  if (group == Group::Encode)
+    stage = base == 64 ? Make<CoreStage<CharCodes64Encoder>>() : Make<CodesEncodeStage>(base);
+  else
+    stage = base == 64 ? Make<CoreStage<CharCodes64Decoder>>() : Make<CodesDecodeStage>(base);
+  Buffer piece(pieceSize == 0 ? 1 : pieceSize);
+  const std::size_t n = ReadPiece(source, piece);
+  Convert(*stage, nullptr, source, piece, n, sink);
+  return Outcome{Outcome::Kind::Write, group == Group::Encode ? Area::Decode : Area::Encode, {}};
 }
 
 }  // namespace morvane

@@ -3,10 +3,13 @@
 // For every command that can be worked through piece by piece, RunStreamed gives exactly the
 // outcome of CommandLayer::Run on the whole text, while holding only a few pieces in memory.
 // Where nothing may be written unless the whole text passes a check, a rewindable source is
-// read twice (check, then convert) and any other source is read whole first.
+// read twice (check, then convert); the result of any other source is held back, at most
+// HoldLimit bytes of it in memory and the rest in a Spill, until the whole input has passed.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -22,7 +25,32 @@ class Source {
   virtual std::size_t Read(char* buffer, std::size_t n) = 0;
   // Goes back to the start of the input; false when the source cannot.
   virtual bool Rewind() = 0;
+  // True when the input is no longer what the first reading saw (a file appended to or saved
+  // over between two readings). Asked after each reading of a source read twice.
+  virtual bool Changed() { return false; }
 };
+
+// Thrown by RunStreamed when a source read twice turned out different the second time; part
+// of the result may have been written already.
+struct InputChanged : std::runtime_error {
+  InputChanged() : std::runtime_error("the input changed while it was read") {}
+};
+
+// Storage outside memory for a held-back result: written once, then read back from its start.
+// Write and Read report failures by throwing.
+class Spill {
+ public:
+  virtual ~Spill() = default;
+  virtual void Write(const char* data, std::size_t n) = 0;
+  // Called once after the last Write; Read then gives the bytes back in order, 0 at the end.
+  virtual void StartReading() = 0;
+  virtual std::size_t Read(char* buffer, std::size_t n) = 0;
+};
+
+// Makes the spill when a held result outgrows HoldLimit; null to hold everything in memory.
+using SpillMaker = std::unique_ptr<Spill> (*)();
+
+inline constexpr std::size_t HoldLimit = 4 * 1024 * 1024;
 
 // Where the result goes, piece by piece. Write reports failures by throwing.
 class Sink {
@@ -41,6 +69,11 @@ inline constexpr std::size_t DefaultPieceSize = 256 * 1024;
 // The RC4 encode runs under a state keyed from settings, as CommandLayer's is before every
 // encode.
 Outcome RunStreamed(const Button& button, const Settings& settings, Source& source, Sink& sink,
-                    std::size_t pieceSize = DefaultPieceSize);
+                    std::size_t pieceSize = DefaultPieceSize, SpillMaker makeSpill = nullptr,
+                    std::size_t holdLimit = HoldLimit);
+
+// RunCharCodes over an input read in pieces: the same result, written to sink as it is made.
+Outcome RunCharCodesStreamed(Group group, std::uint8_t base, Source& source, Sink& sink,
+                             std::size_t pieceSize = DefaultPieceSize);
 
 }  // namespace morvane

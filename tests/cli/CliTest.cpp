@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -73,14 +74,21 @@ class Cli : public ::testing::Test {
       WriteFile(in, input);
       posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
     }
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(),
+                                     O_WRONLY | O_CREAT | (append_ ? O_APPEND : O_TRUNC), 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     args.insert(args.begin(), MORVANE_CLI);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+      if (!std::string_view(*e).starts_with("TMPDIR=")) env.push_back(*e);
+    std::string tmpdir = "TMPDIR=" + tmpdir_;
+    if (!tmpdir_.empty()) env.push_back(tmpdir.data());
+    env.push_back(nullptr);
     pid_t pid;
-    const int spawned = posix_spawn(&pid, MORVANE_CLI, &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, MORVANE_CLI, &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0);
     Result r;
@@ -107,6 +115,8 @@ class Cli : public ::testing::Test {
   }
 
   std::string dir_;
+  bool append_ = false;  // standard output opened to append, as ">>" does
+  std::string tmpdir_;   // TMPDIR for the tool, when not empty
 };
 
 const std::string Usage =
@@ -239,18 +249,195 @@ TEST_F(Cli, UsageErrors) {
   }
 }
 
-TEST_F(Cli, UnreadableFilesAreUsageErrors) {
+TEST_F(Cli, InputThatCannotBeReadIsItsOwnError) {
   const std::string missing = Path("missing.txt");
-  Result r = Run({"encode", "mime", missing});
-  EXPECT_EQ(r.status, 64);
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"encode", "mime", missing}, "cannot read '" + missing + "': No such file or directory"},
+      {{"decode", "rc4", missing}, "cannot read '" + missing + "': No such file or directory"},
+      {{"encode", "uu", dir_}, "cannot read '" + dir_ + "': Is a directory"},
+      {{"decode", "not-hex", dir_}, "cannot read '" + dir_ + "': Is a directory"},
+      // The placeholders read nothing, but a file named on the line must still be there.
+      {{"encode", "base8", missing}, "cannot read '" + missing + "': No such file or directory"},
+  };
+  for (const auto& [args, reason] : cases) {
+    SCOPED_TRACE(args[1]);
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 66);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "morvane-cli: " + reason + "\n");
+  }
+}
+
+TEST_F(Cli, AFileWithoutReadPermission) {
+  const std::string file = Path("secret");
+  WriteFile(file, "abc");
+  ::chmod(file.c_str(), 0);
+  if (::access(file.c_str(), R_OK) == 0) GTEST_SKIP() << "this user reads any file";
+  const Result r = Run({"encode", "mime", file});
+  EXPECT_EQ(r.status, 66);
+  EXPECT_EQ(r.err, "morvane-cli: cannot read '" + file + "': Permission denied\n");
+}
+
+// A read that fails after the file opened: /proc/self/mem has nothing mapped at its start.
+TEST_F(Cli, AReadErrorIsNoSuccess) {
+  if (::access("/proc/self/mem", R_OK) != 0) GTEST_SKIP() << "no /proc/self/mem";
+  const std::vector<std::string> commands[] = {
+      {"encode", "mime"}, {"decode", "rc4"}, {"decode", "uu"}, {"decode", "hexa"}};
+  for (auto args : commands) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    args.push_back("/proc/self/mem");
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 66);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "morvane-cli: cannot read '/proc/self/mem': Input/output error\n");
+  }
+}
+
+// "morvane-cli encode mime F >> F" would read its own output back without end.
+TEST_F(Cli, StandardOutputOntoTheInputFileIsRefused) {
+  const std::string file = Path("self");
+  append_ = true;
+  for (const char* command : {"mime", "not-hex", "uu", "md5"}) {
+    SCOPED_TRACE(command);
+    WriteFile(file, "abc");
+    const Result r = Run({"encode", command, file}, "", false, file);
+    EXPECT_EQ(r.status, 66);
+    EXPECT_EQ(r.err, "morvane-cli: cannot read '" + file + "': input file is output file\n");
+    EXPECT_EQ(ReadFile(file), "abc");
+  }
+  const Result r = Run({"decode", "not-hex"}, "4142", false, Path("stdin"));
+  EXPECT_EQ(r.status, 66);
+  EXPECT_EQ(r.err, "morvane-cli: cannot read standard input: input file is output file\n");
+  EXPECT_EQ(ReadFile(Path("stdin")), "4142");
+  // Another file is fine.
+  EXPECT_EQ(Run({"encode", "mime", file}, "", false, Path("other")).status, 0);
+  EXPECT_EQ(ReadFile(Path("other")), "YWJj");
+}
+
+// The commands that must see the whole input stop reading once its first bytes decide the
+// outcome: an endless input gets the answer a long one gets.
+TEST_F(Cli, WholeInputCommandsDecideEarly) {
+  if (::access("/dev/zero", R_OK) != 0) GTEST_SKIP() << "no /dev/zero";
+  const std::pair<std::vector<std::string>, std::string> endless[] = {
+      {{"encode", "uu"}, "UUEncode: String too long.\n"},
+      {{"decode", "uu"}, "UUDecode: Incorrect string format.\n"},
+      {{"encode", "binary"}, "10진수 코드가 아닙니니다.\n"},
+      {{"encode", "hexa"}, "10진수 코드가 아닙니니다.\n"},
+      {{"decode", "octal"}, "8진수 코드가 아닙니니다.\n"},
+  };
+  for (auto [args, err] : endless) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    args.push_back("/dev/zero");
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, err.starts_with("UU") ? 2 : 1);
+    EXPECT_EQ(r.err, err);
+  }
+}
+
+// decode uu under a length character other than "`" needs only the body that the length
+// covers; the result is the whole text's, from a file and from a pipe.
+TEST_F(Cli, UUDecodeReadsWhatTheLengthCovers) {
+  CommandLayer layer;
+  const Button& uu = *FindButton("btnDeUUDecode");
+  const Button& en = *FindButton("btnEnUUEncode");
+  std::mt19937 rng(3);
+  std::vector<std::string> inputs;
+  for (std::size_t n : {0, 1, 2, 3, 44, 45}) {
+    std::string bytes(n, '\0');
+    for (char& c : bytes) c = static_cast<char>(rng());
+    const std::string line = layer.Run(en, bytes).text;
+    inputs.push_back(line);
+    inputs.push_back(line + std::string(200 * 1024, 'Q'));
+    inputs.push_back(line.substr(0, line.size() / 2));
+  }
+  inputs.push_back("`" + std::string(300 * 1024, 'M'));
+  inputs.push_back("a!!");
+  inputs.push_back(" x");
+  for (const std::string& input : inputs) {
+    SCOPED_TRACE(input.substr(0, 12));
+    const Outcome whole = layer.Run(uu, input);
+    const Result r = Run({"decode", "uu"}, input);
+    EXPECT_EQ(r.status, whole.kind == Outcome::Kind::Write ? 0 : 2);
+    EXPECT_TRUE(r.out == (whole.kind == Outcome::Kind::Write ? whole.text : ""));
+    const Result piped = Run({"decode", "uu"}, input, true);
+    EXPECT_EQ(piped.status, r.status);
+    EXPECT_TRUE(piped.out == r.out);
+  }
+}
+
+// The codes commands stream; their result is the whole text's in every base, across pieces.
+TEST_F(Cli, CodesStreamWithTheWholeTextsResult) {
+  std::mt19937 rng(7);
+  std::string bytes(700 * 1024 + 3, '\0');
+  for (char& c : bytes) c = static_cast<char>(rng() % 5 ? rng() : ' ');
+  const std::string file = Path("codes");
+  for (const char* base : {"8", "16", "32", "64"}) {
+    const auto b = static_cast<std::uint8_t>(std::stoi(base));
+    const std::string codes = RunCharCodes(Group::Encode, b, bytes).text;
+    std::string spaced = codes;
+    for (std::size_t i = 7; i < spaced.size(); i += 1000) spaced[i] = ' ';
+    const std::pair<std::string, std::string> runs[] = {
+        {"encode", bytes}, {"decode", codes}, {"decode", spaced}, {"decode", codes + "1"}};
+    for (const auto& [group, input] : runs) {
+      SCOPED_TRACE(group + " codes --base " + base);
+      const std::string expected =
+          RunCharCodes(group == "encode" ? Group::Encode : Group::Decode, b, input).text;
+      WriteFile(file, input);
+      const Result fromFile = Run({group, "codes", "--base", base, file});
+      EXPECT_EQ(fromFile.status, 0);
+      EXPECT_TRUE(fromFile.out == expected) << fromFile.out.size() << " not " << expected.size();
+      const Result fromPipe = Run({group, "codes", "--base", base}, input, true);
+      EXPECT_TRUE(fromPipe.out == expected) << fromPipe.out.size() << " not " << expected.size();
+    }
+  }
+}
+
+// A checked decoder on a pipe holds its result back; beyond a few MiB it goes to an unnamed
+// temporary file in TMPDIR, which is gone afterwards.
+TEST_F(Cli, AHeldResultSpillsToATemporaryFile) {
+  std::mt19937 rng(9);
+  std::string bytes(9 * 1024 * 1024 + 1, '\0');
+  for (char& c : bytes) c = static_cast<char>(rng());
+  CommandLayer layer;
+  const std::string coded = layer.Run(*FindButton("btnEnNotHex"), bytes).text;
+  const std::string spill = Path("tmp");
+  ::mkdir(spill.c_str(), 0700);
+  tmpdir_ = spill;
+  Result r = Run({"decode", "not-hex"}, coded, true);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out == bytes) << r.out.size();
+  // A bad pair at the very end: nothing is written.
+  r = Run({"decode", "not-hex"}, coded + "4G", true);
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err,
-            "morvane-cli: cannot read '" + missing + "': No such file or directory\n" + Usage);
-  r = Run({"encode", "mime", dir_});
-  EXPECT_EQ(r.status, 64);
-  EXPECT_EQ(r.err, "morvane-cli: cannot read '" + dir_ + "': Is a directory\n" + Usage);
-  // The placeholders read nothing, but a file named on the line must still be there.
-  EXPECT_EQ(Run({"encode", "base8", missing}).status, 64);
+  EXPECT_EQ(::rmdir(spill.c_str()), 0) << "a temporary file was left behind";
+}
+
+TEST_F(Cli, NoPlaceForTheTemporaryFileWritesNothing) {
+  tmpdir_ = Path("nowhere");
+  const Result r = Run({"decode", "rc4"}, std::string(6 * 1024 * 1024, 'A'), true);
+  EXPECT_EQ(r.status, 73);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "morvane-cli: cannot create a temporary file in '" + tmpdir_ +
+                       "': No such file or directory\n");
+  // What fits in memory needs no temporary file.
+  EXPECT_EQ(Run({"decode", "rc4"}, "QUJD", true).status, 0);
+}
+
+// A full file system: a small tmpfs, where this user may mount one.
+TEST_F(Cli, AFullTemporaryFileSystemWritesNothing) {
+  const std::string small = Path("small");
+  ::mkdir(small.c_str(), 0700);
+  const std::string mount = "mount -t tmpfs -o size=1m tmpfs '" + small + "' 2>/dev/null";
+  if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "cannot mount a small tmpfs here";
+  tmpdir_ = small;
+  const Result r = Run({"decode", "not-hex"}, std::string(16 * 1024 * 1024, 'A'), true);
+  EXPECT_EQ(std::system(("umount '" + small + "'").c_str()), 0);
+  EXPECT_EQ(r.status, 73);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "morvane-cli: cannot write a temporary file in '" + small +
+                       "': No space left on device\n");
 }
 
 TEST_F(Cli, InputFromAFileFromDashAndFromAPipe) {
@@ -352,11 +539,16 @@ TEST_F(Cli, HelpListsEveryCommandOnALineOfItsOwn) {
   EXPECT_TRUE(listed("encode codes"));
   EXPECT_TRUE(listed("decode codes"));
   EXPECT_EQ(Run({"encode", "bogus", "--help"}).out, r.out);
+  EXPECT_EQ(Run({"-h"}).out, r.out);
 }
 
 TEST_F(Cli, AFailedWriteIsNoSuccess) {
-  for (const char* command : {"mime", "uu"}) {  // streamed, and written whole
-    const Result r = Run({"encode", command}, "abc", false, "/dev/full");
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  const std::vector<std::string> commands[] = {
+      {"encode", "mime"}, {"encode", "uu"}, {"--help"}, {"-h"}, {"--version"}};
+  for (const auto& args : commands) {  // streamed, written whole, and the answers
+    SCOPED_TRACE(args[0]);
+    const Result r = Run(args, "abc", false, "/dev/full");
     EXPECT_EQ(r.status, 74);
     EXPECT_EQ(r.err, "morvane-cli: cannot write standard output: No space left on device\n");
   }

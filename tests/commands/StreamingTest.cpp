@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -151,6 +152,111 @@ TEST(Streaming, ChecksAFileBeforeItWritesAndReadsItTwice) {
     EXPECT_EQ(o.text, "'$G0' is not a valid integer value.");
     EXPECT_EQ(sink.writes, 0);
   }
+}
+
+// A file that another program changes between the check and the conversion: a second reading
+// that differs is reported, never passed off as the result.
+class ChangingSource final : public Source {
+ public:
+  ChangingSource(std::string first, std::string second, bool saysChanged)
+      : texts_{std::move(first), std::move(second)}, saysChanged_(saysChanged) {}
+  std::size_t Read(char* buffer, std::size_t n) override {
+    const std::string& text = texts_[reading_ > 1 ? 1 : 0];
+    const std::size_t k = std::min(n, text.size() - at_);
+    text.copy(buffer, k, at_);
+    at_ += k;
+    return k;
+  }
+  bool Rewind() override {
+    ++reading_;
+    at_ = 0;
+    return true;
+  }
+  bool Changed() override { return saysChanged_ && reading_ > 1; }
+
+ private:
+  std::string texts_[2];
+  bool saysChanged_;
+  int reading_ = 0;  // 1: the check, 2: the conversion
+  std::size_t at_ = 0;
+};
+
+TEST(Streaming, AFileChangedBetweenItsReadingsIsReported) {
+  std::mt19937 rng(4);
+  const std::string bytes = Random(rng, 5000);
+  CommandLayer layer(kTestKeys);
+  const std::string hex = layer.Run(*FindButton("btnEnNotHex"), bytes).text;
+  const std::string b64 = layer.Run(*FindButton("btnEnRC4"), bytes).text;
+  std::string badHex = hex, badB64 = b64;
+  badHex[3000] = 'x';
+  badB64[3000] = '-';
+  const struct {
+    const char* button;
+    std::string first, second;
+    bool saysChanged;
+  } cases[] = {
+      {"btnDeNotHex", hex, badHex, false},      // fails the conversion the second time
+      {"btnDeRC4", b64, badB64, false},         // fails the check the second time
+      {"btnDeNotHex", hex, hex + "41", false},  // longer the second time
+      {"btnDeRC4", b64, b64.substr(0, 4000), false},
+      {"btnDeNotHex", hex, hex, true},  // the same bytes, but a new size or time
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    ChangingSource source(c.first, c.second, c.saysChanged);
+    StringSink sink;
+    EXPECT_THROW(RunStreamed(*FindButton(c.button), kTestKeys, source, sink, 512), InputChanged);
+  }
+  ChangingSource same(hex, hex, false);
+  StringSink sink;
+  EXPECT_EQ(RunStreamed(*FindButton("btnDeNotHex"), kTestKeys, same, sink, 512).kind,
+            Outcome::Kind::Write);
+  EXPECT_EQ(sink.text, bytes);
+}
+
+// A spill that keeps its bytes in memory, to show what goes there.
+class MemorySpill final : public Spill {
+ public:
+  void Write(const char* data, std::size_t n) override { spilled().append(data, n); }
+  void StartReading() override { at_ = 0; }
+  std::size_t Read(char* buffer, std::size_t n) override {
+    const std::size_t k = std::min(n, spilled().size() - at_);
+    spilled().copy(buffer, k, at_);
+    at_ += k;
+    return k;
+  }
+  static std::string& spilled() {
+    static std::string s;
+    return s;
+  }
+
+ private:
+  std::size_t at_ = 0;
+};
+
+TEST(Streaming, AHeldResultBeyondTheLimitGoesToTheSpill) {
+  std::mt19937 rng(6);
+  const std::string bytes = Random(rng, 70000);
+  CommandLayer layer(kTestKeys);
+  const std::string hex = layer.Run(*FindButton("btnEnXORKeyHex"), bytes).text;
+  const SpillMaker make = [] { return std::unique_ptr<Spill>(new MemorySpill); };
+  for (const std::string& input : {hex, hex + "4"}) {
+    MemorySpill::spilled().clear();
+    MemorySource source(input, false, 2);
+    StringSink sink;
+    const Outcome o =
+        RunStreamed(*FindButton("btnDeXORKeyHex"), kTestKeys, source, sink, 4096, make, 10000);
+    EXPECT_EQ(o.kind, Outcome::Kind::Write);
+    EXPECT_EQ(sink.text, bytes);
+    EXPECT_GE(MemorySpill::spilled().size(), bytes.size() - 10000);
+  }
+  // A failure found at the end writes nothing, whatever was spilled.
+  MemorySource source(hex + "4G", false, 2);
+  StringSink sink;
+  EXPECT_EQ(
+      RunStreamed(*FindButton("btnDeXORKeyHex"), kTestKeys, source, sink, 4096, make, 10000).kind,
+      Outcome::Kind::Error);
+  EXPECT_EQ(sink.writes, 0);
 }
 
 TEST(Streaming, WritesInPieces) {
