@@ -204,11 +204,11 @@ TEST(Streaming, AFileChangedBetweenItsReadingsIsReported) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
     ChangingSource source(c.first, c.second, c.saysChanged);
-    StringSink sink;
+    MemorySink sink;
     EXPECT_THROW(RunStreamed(*FindButton(c.button), kTestKeys, source, sink, 512), InputChanged);
   }
   ChangingSource same(hex, hex, false);
-  StringSink sink;
+  MemorySink sink;
   EXPECT_EQ(RunStreamed(*FindButton("btnDeNotHex"), kTestKeys, same, sink, 512).kind,
             Outcome::Kind::Write);
   EXPECT_EQ(sink.text, bytes);
@@ -242,8 +242,8 @@ TEST(Streaming, AHeldResultBeyondTheLimitGoesToTheSpill) {
   const SpillMaker make = [] { return std::unique_ptr<Spill>(new MemorySpill); };
   for (const std::string& input : {hex, hex + "4"}) {
     MemorySpill::spilled().clear();
-    MemorySource source(input, false, 2);
-    StringSink sink;
+    MemorySource source(input, false, kit::ShortReads(input.size(), 2));
+    MemorySink sink;
     const Outcome o =
         RunStreamed(*FindButton("btnDeXORKeyHex"), kTestKeys, source, sink, 4096, make, 10000);
     EXPECT_EQ(o.kind, Outcome::Kind::Write);
@@ -251,8 +251,9 @@ TEST(Streaming, AHeldResultBeyondTheLimitGoesToTheSpill) {
     EXPECT_GE(MemorySpill::spilled().size(), bytes.size() - 10000);
   }
   // A failure found at the end writes nothing, whatever was spilled.
-  MemorySource source(hex + "4G", false, 2);
-  StringSink sink;
+  const std::string bad = hex + "4G";
+  MemorySource source(bad, false, kit::ShortReads(bad.size(), 2));
+  MemorySink sink;
   EXPECT_EQ(
       RunStreamed(*FindButton("btnDeXORKeyHex"), kTestKeys, source, sink, 4096, make, 10000).kind,
       Outcome::Kind::Error);
