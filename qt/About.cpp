@@ -67,7 +67,7 @@ TfrmAbout::TfrmAbout(Dialogs& dialogs, UrlOpener& opener, QWidget* owner)
   setObjectName(QStringLiteral("frmAbout"));
   setWindowTitle(QStringLiteral("About"));
   setFixedSize(ClientWidth, ClientHeight);
-  setFont(LabelFont({"MS Sans Serif", "Tahoma", "NanumGothic"}, 11));
+  setFont(AboutFont());
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, Qt::white);
   setPalette(palette);

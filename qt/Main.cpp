@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPalette>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QWindow>
 #include <algorithm>
 #include <exception>
@@ -12,6 +15,7 @@
 
 #include "commands/CodePage.h"
 #include "qt/About.h"
+#include "qt/ByteFont.h"
 
 namespace morvane {
 
@@ -94,10 +98,52 @@ QPlainTextEdit* MakeArea(QWidget* parent, const char* name) {
   // Tab moves to the next control, as in every other field of the window.
   area->setTabChangesFocus(true);
   // Shaping a long line costs about as much again as laying it out; the areas show plain text.
-  QFont font = area->font();
+  // Characters that the byte-box font draws need shaping to be drawn at all; an area that holds
+  // any turns it on (ShowByteBoxes).
+  LoadByteFont(area->font());
+  QFont font = WithByteBoxes(area->font());
   font.setStyleStrategy(QFont::PreferNoShaping);
   area->setFont(font);
   return area;
+}
+
+// Without shaping, the text layout draws control and private-use characters as nothing; with
+// it, they take the byte-box font's glyphs. Shaping stays off for text without them.
+void ShowByteBoxes(QPlainTextEdit* area, bool boxes) {
+  QFont font = area->font();
+  const QFont::StyleStrategy strategy = boxes ? QFont::PreferDefault : QFont::PreferNoShaping;
+  if (font.styleStrategy() == strategy) return;
+  font.setStyleStrategy(strategy);
+  area->setFont(font);
+}
+
+// Typed or pasted text: turn the boxes on when it brings a character that needs them, and off
+// again when the area is emptied.
+void WatchForByteBoxes(QPlainTextEdit* area, const bool& writing) {
+  QTextDocument* document = area->document();
+  QObject::connect(
+      document, &QTextDocument::contentsChange, area,
+      [area, document, &writing](int position, int, int added) {
+        if (writing) return;
+        bool boxes = false;
+        if (document->isEmpty()) {
+          boxes = false;
+        } else if (added > 0 && !(area->font().styleStrategy() & QFont::PreferNoShaping)) {
+          return;
+        } else if (added > 0) {
+          QTextCursor cursor(document);
+          cursor.setPosition(position);
+          cursor.setPosition(std::min(position + added, document->characterCount() - 1),
+                             QTextCursor::KeepAnchor);
+          boxes = ContainsByteBoxes(cursor.selectedText());
+          if (!boxes) return;
+        } else {
+          return;
+        }
+        // The font changes once the edit is over, not inside its notification.
+        QMetaObject::invokeMethod(
+            area, [area, boxes] { ShowByteBoxes(area, boxes); }, Qt::QueuedConnection);
+      });
 }
 
 QStyle* ClassicStyle() {
@@ -151,6 +197,8 @@ void TForm1::BuildControls() {
   grbDecode = MakeGroup(this, "grbDecode", "plain text to be decoded", 256);
   mmEncode = MakeArea(grbEncode, "mmEncode");
   mmDecode = MakeArea(grbDecode, "mmDecode");
+  WatchForByteBoxes(mmEncode, writing_);
+  WatchForByteBoxes(mmDecode, writing_);
 
   std::vector<const Button*> buttons;
   for (const Button& button : Buttons()) buttons.push_back(&button);
@@ -218,6 +266,13 @@ void TForm1::WriteArea(Area area, std::string_view ansi) {
   QPlainTextEdit* edit = AreaWidget(area);
   if (!edit) return;
   const std::u16string shown = AnsiToArea(ansi);
+  const bool boxes = ContainsByteBoxes(shown);
+  const QScopedValueRollback<bool> writing(writing_, true);
+  // The font is set while the area is empty, so that the old text is not laid out again.
+  if (boxes != !(edit->font().styleStrategy() & QFont::PreferNoShaping)) {
+    edit->clear();
+    ShowByteBoxes(edit, boxes);
+  }
   edit->setPlainText(QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size())));
 }
 

@@ -155,6 +155,8 @@ class TForm1 : public QWidget {
   std::optional<CommandLayer> commands_;
   TfrmAbout* aboutBox_ = nullptr;
   std::optional<QMargins> fittedMargins_;
+  // True while WriteArea replaces an area's text.
+  bool writing_ = false;
 };
 
 }  // namespace morvane
