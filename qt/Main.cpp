@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QPalette>
 #include <QScopedValueRollback>
 #include <QStyle>
@@ -11,6 +13,8 @@
 #include <QWindow>
 #include <algorithm>
 #include <exception>
+#include <future>
+#include <thread>
 #include <vector>
 
 #include "commands/CodePage.h"
@@ -294,10 +298,13 @@ void TForm1::Press(std::string_view name) {
     case Action::Command:
       break;
   }
+  // One command at a time: a press that arrives while one runs is dropped.
+  if (busy_) return;
+  const QScopedValueRollback<bool> busy(busy_, true);
   Outcome outcome;
   try {
     const std::string text = ReadArea(button->reads);
-    outcome = commands_->Run(*button, text);
+    outcome = RunCommand(*button, text);
   } catch (const std::exception& e) {
     // Whatever the command layer could not turn into an outcome (running out of memory on a
     // huge text) ends the command like any other error: nothing is written.
@@ -316,6 +323,35 @@ void TForm1::Press(std::string_view name) {
     case Outcome::Kind::Nothing:
       break;
   }
+}
+
+Outcome TForm1::RunCommand(const Button& button, const std::string& text) {
+  // The wait cursor from before the command starts until it has ended, however it ends.
+  struct WaitCursor {
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+  } wait;
+  // The command runs on a worker while this thread waits for it. A command that has not ended
+  // after a moment is waited for in an event loop that repaints the windows but takes no user
+  // input, so nothing else can start until it ends.
+  std::promise<Outcome> promise;
+  std::future<Outcome> result = promise.get_future();
+  QEventLoop loop;
+  std::thread worker([&] {
+    try {
+      promise.set_value(commands_->Run(button, text));
+    } catch (...) {
+      promise.set_exception(std::current_exception());
+    }
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  if (result.wait_for(QuickCommand) != std::future_status::ready)
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  // The loop also ends when the application quits; the command still runs to its end.
+  worker.join();
+  return result.get();
 }
 
 bool TForm1::event(QEvent* e) {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 
 #include "commands/MorvaneConfig.h"
@@ -17,7 +18,12 @@ namespace {
 
 void ShowBox(QMessageBox::Icon icon, const QString& text) {
   // No parent: the box is application-modal and centred on the screen.
-  QMessageBox box(icon, QCoreApplication::applicationName(), text, QMessageBox::Ok);
+  QMessageBox box(icon, QCoreApplication::applicationName(), text, QMessageBox::NoButton);
+  // A plain "OK", as the desktop's own boxes have; a standard button would carry the style's
+  // icon.
+  QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+  box.setDefaultButton(ok);
+  box.setEscapeButton(ok);
   box.exec();
 }
 
