@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScopedValueRollback>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTextCursor>
@@ -102,52 +103,64 @@ QPlainTextEdit* MakeArea(QWidget* parent, const char* name) {
   // Tab moves to the next control, as in every other field of the window.
   area->setTabChangesFocus(true);
   // Shaping a long line costs about as much again as laying it out; the areas show plain text.
-  // Characters that the byte-box font draws need shaping to be drawn at all; an area that holds
-  // any turns it on (ShowByteBoxes).
-  LoadByteFont(area->font());
-  QFont font = WithByteBoxes(area->font());
+  QFont font = area->font();
   font.setStyleStrategy(QFont::PreferNoShaping);
   area->setFont(font);
+  LoadByteFont(font);
   return area;
 }
 
-// Without shaping, the text layout draws control and private-use characters as nothing; with
-// it, they take the byte-box font's glyphs. Shaping stays off for text without them.
+// Characters that would show as nothing are drawn by the byte-box font, put first in the area's
+// families while its text holds any. The text layout draws them only when shaping is on, and
+// whole-pixel glyph places keep the boxes' one-pixel lines sharp. Text without them is drawn as
+// before, without shaping and without the byte-box font, which would slow every other character.
+const char* const ShowsByteBoxes = "morvaneShowsByteBoxes";
+
 void ShowByteBoxes(QPlainTextEdit* area, bool boxes) {
+  if (area->property(ShowsByteBoxes).toBool() == boxes) return;
   QFont font = area->font();
-  const QFont::StyleStrategy strategy = boxes ? QFont::PreferDefault : QFont::PreferNoShaping;
-  if (font.styleStrategy() == strategy) return;
-  font.setStyleStrategy(strategy);
+  QStringList families = font.families();
+  if (boxes) {
+    font = WithByteBoxes(font);
+    font.setStyleStrategy(QFont::PreferDefault);
+    font.setHintingPreference(QFont::PreferFullHinting);
+  } else {
+    families.removeAll(ByteFontFamily());
+    font.setFamilies(families);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setHintingPreference(QFont::PreferDefaultHinting);
+  }
   area->setFont(font);
+  area->setProperty(ShowsByteBoxes, boxes);
 }
 
 // Typed or pasted text: turn the boxes on when it brings a character that needs them, and off
 // again when the area is emptied.
 void WatchForByteBoxes(QPlainTextEdit* area, const bool& writing) {
   QTextDocument* document = area->document();
-  QObject::connect(
-      document, &QTextDocument::contentsChange, area,
-      [area, document, &writing](int position, int, int added) {
-        if (writing) return;
-        bool boxes = false;
-        if (document->isEmpty()) {
-          boxes = false;
-        } else if (added > 0 && !(area->font().styleStrategy() & QFont::PreferNoShaping)) {
-          return;
-        } else if (added > 0) {
-          QTextCursor cursor(document);
-          cursor.setPosition(position);
-          cursor.setPosition(std::min(position + added, document->characterCount() - 1),
-                             QTextCursor::KeepAnchor);
-          boxes = ContainsByteBoxes(cursor.selectedText());
-          if (!boxes) return;
-        } else {
-          return;
-        }
-        // The font changes once the edit is over, not inside its notification.
-        QMetaObject::invokeMethod(
-            area, [area, boxes] { ShowByteBoxes(area, boxes); }, Qt::QueuedConnection);
-      });
+  QObject::connect(document, &QTextDocument::contentsChange, area,
+                   [area, document, &writing](int position, int, int added) {
+                     if (writing) return;
+                     bool boxes = false;
+                     if (document->isEmpty()) {
+                       boxes = false;
+                     } else if (added > 0 && area->property(ShowsByteBoxes).toBool()) {
+                       return;
+                     } else if (added > 0) {
+                       QTextCursor cursor(document);
+                       cursor.setPosition(position);
+                       cursor.setPosition(
+                           std::min(position + added, document->characterCount() - 1),
+                           QTextCursor::KeepAnchor);
+                       boxes = ContainsByteBoxes(cursor.selectedText());
+                       if (!boxes) return;
+                     } else {
+                       return;
+                     }
+                     // The font changes once the edit is over, not inside its notification.
+                     QMetaObject::invokeMethod(
+                         area, [area, boxes] { ShowByteBoxes(area, boxes); }, Qt::QueuedConnection);
+                   });
 }
 
 QStyle* ClassicStyle() {
@@ -273,7 +286,7 @@ void TForm1::WriteArea(Area area, std::string_view ansi) {
   const bool boxes = ContainsByteBoxes(shown);
   const QScopedValueRollback<bool> writing(writing_, true);
   // The font is set while the area is empty, so that the old text is not laid out again.
-  if (boxes != !(edit->font().styleStrategy() & QFont::PreferNoShaping)) {
+  if (edit->property(ShowsByteBoxes).toBool() != boxes) {
     edit->clear();
     ShowByteBoxes(edit, boxes);
   }

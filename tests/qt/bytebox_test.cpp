@@ -93,8 +93,18 @@ TEST_F(ByteBoxTest, TheFontCoversExactlyTheBoxedCharacters) {
   for (char32_t c = 0; c < 0x10000; ++c)
     if (IsByteBox(static_cast<char16_t>(c))) boxed.push_back(static_cast<char16_t>(c));
   EXPECT_EQ(boxed, expected);
-  for (QPlainTextEdit* area : {form.mmEncode, form.mmDecode})
+  // The font stands first in an area's families while the area holds such characters, and is
+  // not there otherwise.
+  for (Area which : {Area::Encode, Area::Decode}) {
+    QPlainTextEdit* area = form.AreaWidget(which);
+    EXPECT_FALSE(area->font().families().contains(ByteFontFamily()));
+    form.WriteArea(which, "A\x01");
     EXPECT_EQ(area->font().families().value(0), ByteFontFamily());
+    EXPECT_EQ(area->font().families().mid(1), form.font().families());
+    form.WriteArea(which, "A");
+    EXPECT_EQ(area->font().families(), form.font().families());
+    EXPECT_TRUE(area->font().styleStrategy() & QFont::PreferNoShaping);
+  }
   const QRawFont font = QRawFont::fromFont(QFont(ByteFontFamily()));
   ASSERT_EQ(font.familyName(), ByteFontFamily());
   for (char16_t c : expected) EXPECT_TRUE(font.supportsCharacter(c)) << int(c);
@@ -104,11 +114,26 @@ TEST_F(ByteBoxTest, TheFontCoversExactlyTheBoxedCharacters) {
 
 // The font in front changes no line: the areas' line metrics are those of the window's font.
 TEST_F(ByteBoxTest, LinesKeepTheWindowFontsHeight) {
+  const auto lineHeights = [this](const std::string& text) {
+    form.WriteArea(Area::Encode, text);
+    QApplication::processEvents();
+    std::vector<qreal> heights;
+    for (QTextBlock block = form.mmEncode->document()->begin(); block.isValid();
+         block = block.next())
+      heights.push_back(block.layout()->lineAt(0).height());
+    return heights;
+  };
+  const std::vector<qreal> plain = lineHeights("Base8\r\n\r\nx");
+  ASSERT_EQ(plain.size(), 3u);
+  EXPECT_EQ(plain[0], plain[1]);
+  // With boxes: a line of boxes, an empty line and a line of letters, all as high as before.
+  const std::vector<qreal> boxed = lineHeights("\x01\x7F\x80\r\n\r\nBase8");
+  ASSERT_EQ(form.mmEncode->font().families().value(0), ByteFontFamily());
+  EXPECT_EQ(boxed, std::vector<qreal>(3, plain[0]));
   const QFontMetricsF window(form.font());
   const QFontMetricsF area(form.mmEncode->font());
   EXPECT_EQ(area.ascent(), window.ascent());
   EXPECT_EQ(area.descent(), window.descent());
-  EXPECT_EQ(area.lineSpacing(), window.lineSpacing());
 }
 
 // Every byte value but zero and the line breaks, alone between two dots: the bytes the code
