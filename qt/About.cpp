@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QShowEvent>
+#include <QWindow>
 
 // The resources live in a static library; their initialiser has to be referenced to be linked.
 static void InitMorvaneResources() {
@@ -67,7 +68,7 @@ TfrmAbout::TfrmAbout(Dialogs& dialogs, UrlOpener& opener, QWidget* owner)
   setObjectName(QStringLiteral("frmAbout"));
   setWindowTitle(QStringLiteral("About"));
   setFixedSize(ClientWidth, ClientHeight);
-  setFont(LabelFont({"MS Sans Serif", "Tahoma", "NanumGothic"}, 11));
+  setFont(AboutFont());
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, Qt::white);
   setPalette(palette);
@@ -151,13 +152,53 @@ void TfrmAbout::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
+QPoint CentredClientPosition(const QRect& ownerFrame, const QSize& client, const QMargins& frame) {
+  QRect outer(QPoint(0, 0), client.grownBy(frame));
+  outer.moveCenter(ownerFrame.center());
+  return outer.topLeft() + QPoint(frame.left(), frame.top());
+}
+
+QMargins TfrmAbout::FrameMargins() const {
+  if (const QWindow* own = windowHandle(); own && !own->frameMargins().isNull())
+    return own->frameMargins();
+  // Until the window manager has framed the box, the frame it had last time; before its first
+  // showing, the main window's, from the same window manager, is the best guess.
+  if (!knownMargins_.isNull()) return knownMargins_;
+  if (const QWidget* owner = parentWidget())
+    if (const QWindow* main = owner->window()->windowHandle()) return main->frameMargins();
+  return {};
+}
+
+void TfrmAbout::CentreOverOwner() {
+  const QWidget* owner = parentWidget();
+  if (!owner) return;
+  centredMargins_ = FrameMargins();
+  // Placed by its client area, which means the same before and after the frame exists.
+  setGeometry(QRect(
+      CentredClientPosition(owner->window()->frameGeometry(), size(), centredMargins_), size()));
+}
+
 void TfrmAbout::showEvent(QShowEvent* event) {
-  if (const QWidget* owner = parentWidget()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(owner->window()->frameGeometry().center());
-    move(frame.topLeft());
-  }
+  CentreOverOwner();
+  fitting_ = true;
   QDialog::showEvent(event);
+}
+
+bool TfrmAbout::event(QEvent* event) {
+  const bool result = QDialog::event(event);
+  // The window manager reports the box's frame some time after it is on the screen; if it
+  // differs from the guess, centre the box again with it. After that the box is the user's to
+  // move.
+  if (fitting_ && isVisible()) {
+    const QWindow* own = windowHandle();
+    if (own && !own->frameMargins().isNull()) {
+      fitting_ = false;
+      knownMargins_ = own->frameMargins();
+      if (knownMargins_ != centredMargins_) CentreOverOwner();
+    }
+  }
+  if (event->type() == QEvent::Hide) fitting_ = false;
+  return result;
 }
 
 }  // namespace morvane

@@ -4,6 +4,10 @@
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <string>
 
 #include "qt/Services.h"
@@ -12,6 +16,10 @@ namespace morvane {
 
 // The program's emblem from the resources: 256 x 256 pixels, 24 bits a pixel.
 QImage Emblem();
+
+// Where a client area of the given size goes so that its window, frame included, is centred on
+// ownerFrame.
+QPoint CentredClientPosition(const QRect& ownerFrame, const QSize& client, const QMargins& frame);
 
 class TfrmAbout : public QDialog {
   Q_OBJECT
@@ -37,17 +45,25 @@ class TfrmAbout : public QDialog {
   void Image1Click();
 
  protected:
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
   void FormCreate();
+  // The frame around the box: its own once known, else the main window's.
+  QMargins FrameMargins() const;
+  void CentreOverOwner();
 
   Dialogs& dialogs_;
   UrlOpener& opener_;
   std::string FKeySequence;
   int FKeyIndex = 1;
+  // The frame the box was last centred with, and whether its real frame is still to come.
+  QMargins centredMargins_;
+  QMargins knownMargins_;
+  bool fitting_ = false;
 };
 
 }  // namespace morvane

@@ -2,16 +2,25 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QPalette>
+#include <QScopedValueRollback>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QWindow>
 #include <algorithm>
 #include <exception>
+#include <future>
+#include <thread>
 #include <vector>
 
 #include "commands/CodePage.h"
 #include "qt/About.h"
+#include "qt/ByteFont.h"
 
 namespace morvane {
 
@@ -97,7 +106,61 @@ QPlainTextEdit* MakeArea(QWidget* parent, const char* name) {
   QFont font = area->font();
   font.setStyleStrategy(QFont::PreferNoShaping);
   area->setFont(font);
+  LoadByteFont(font);
   return area;
+}
+
+// Characters that would show as nothing are drawn by the byte-box font, put first in the area's
+// families while its text holds any. The text layout draws them only when shaping is on, and
+// whole-pixel glyph places keep the boxes' one-pixel lines sharp. Text without them is drawn as
+// before, without shaping and without the byte-box font, which would slow every other character.
+const char* const ShowsByteBoxes = "morvaneShowsByteBoxes";
+
+void ShowByteBoxes(QPlainTextEdit* area, bool boxes) {
+  if (area->property(ShowsByteBoxes).toBool() == boxes) return;
+  QFont font = area->font();
+  QStringList families = font.families();
+  if (boxes) {
+    font = WithByteBoxes(font);
+    font.setStyleStrategy(QFont::PreferDefault);
+    font.setHintingPreference(QFont::PreferFullHinting);
+  } else {
+    families.removeAll(ByteFontFamily());
+    font.setFamilies(families);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setHintingPreference(QFont::PreferDefaultHinting);
+  }
+  area->setFont(font);
+  area->setProperty(ShowsByteBoxes, boxes);
+}
+
+// Typed or pasted text: turn the boxes on when it brings a character that needs them, and off
+// again when the area is emptied.
+void WatchForByteBoxes(QPlainTextEdit* area, const bool& writing) {
+  QTextDocument* document = area->document();
+  QObject::connect(document, &QTextDocument::contentsChange, area,
+                   [area, document, &writing](int position, int, int added) {
+                     if (writing) return;
+                     bool boxes = false;
+                     if (document->isEmpty()) {
+                       boxes = false;
+                     } else if (added > 0 && area->property(ShowsByteBoxes).toBool()) {
+                       return;
+                     } else if (added > 0) {
+                       QTextCursor cursor(document);
+                       cursor.setPosition(position);
+                       cursor.setPosition(
+                           std::min(position + added, document->characterCount() - 1),
+                           QTextCursor::KeepAnchor);
+                       boxes = ContainsByteBoxes(cursor.selectedText());
+                       if (!boxes) return;
+                     } else {
+                       return;
+                     }
+                     // The font changes once the edit is over, not inside its notification.
+                     QMetaObject::invokeMethod(
+                         area, [area, boxes] { ShowByteBoxes(area, boxes); }, Qt::QueuedConnection);
+                   });
 }
 
 QStyle* ClassicStyle() {
@@ -151,6 +214,8 @@ void TForm1::BuildControls() {
   grbDecode = MakeGroup(this, "grbDecode", "plain text to be decoded", 256);
   mmEncode = MakeArea(grbEncode, "mmEncode");
   mmDecode = MakeArea(grbDecode, "mmDecode");
+  WatchForByteBoxes(mmEncode, writing_);
+  WatchForByteBoxes(mmDecode, writing_);
 
   std::vector<const Button*> buttons;
   for (const Button& button : Buttons()) buttons.push_back(&button);
@@ -218,6 +283,13 @@ void TForm1::WriteArea(Area area, std::string_view ansi) {
   QPlainTextEdit* edit = AreaWidget(area);
   if (!edit) return;
   const std::u16string shown = AnsiToArea(ansi);
+  const bool boxes = ContainsByteBoxes(shown);
+  const QScopedValueRollback<bool> writing(writing_, true);
+  // The font is set while the area is empty, so that the old text is not laid out again.
+  if (edit->property(ShowsByteBoxes).toBool() != boxes) {
+    edit->clear();
+    ShowByteBoxes(edit, boxes);
+  }
   edit->setPlainText(QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size())));
 }
 
@@ -239,10 +311,13 @@ void TForm1::Press(std::string_view name) {
     case Action::Command:
       break;
   }
+  // One command at a time: a press that arrives while one runs is dropped.
+  if (busy_) return;
+  const QScopedValueRollback<bool> busy(busy_, true);
   Outcome outcome;
   try {
     const std::string text = ReadArea(button->reads);
-    outcome = commands_->Run(*button, text);
+    outcome = RunCommand(*button, text);
   } catch (const std::exception& e) {
     // Whatever the command layer could not turn into an outcome (running out of memory on a
     // huge text) ends the command like any other error: nothing is written.
@@ -261,6 +336,35 @@ void TForm1::Press(std::string_view name) {
     case Outcome::Kind::Nothing:
       break;
   }
+}
+
+Outcome TForm1::RunCommand(const Button& button, const std::string& text) {
+  // The wait cursor from before the command starts until it has ended, however it ends.
+  struct WaitCursor {
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+  } wait;
+  // The command runs on a worker while this thread waits for it. A command that has not ended
+  // after a moment is waited for in an event loop that repaints the windows but takes no user
+  // input, so nothing else can start until it ends.
+  std::promise<Outcome> promise;
+  std::future<Outcome> result = promise.get_future();
+  QEventLoop loop;
+  std::thread worker([&] {
+    try {
+      promise.set_value(commands_->Run(button, text));
+    } catch (...) {
+      promise.set_exception(std::current_exception());
+    }
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  if (result.wait_for(QuickCommand) != std::future_status::ready)
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  // The loop also ends when the application quits; the command still runs to its end.
+  worker.join();
+  return result.get();
 }
 
 bool TForm1::event(QEvent* e) {

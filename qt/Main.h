@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@ class TForm1 : public QWidget {
   static constexpr int FormTop = 134;
   static constexpr int FormWidth = 740;
   static constexpr int FormHeight = 561;
+  // How long a command may run before the window goes on painting while it waits for it.
+  static constexpr std::chrono::milliseconds QuickCommand{30};
 
   TForm1(Dialogs& dialogs, UrlOpener& opener, const Settings& settings = BuildSettings(),
          QWidget* parent = nullptr);
@@ -146,6 +149,8 @@ class TForm1 : public QWidget {
   void BuildControls();
   // Runs what the named button does and applies the outcome.
   void Press(std::string_view name);
+  // Runs a command button on text under the wait cursor, keeping the windows painted.
+  Outcome RunCommand(const Button& button, const std::string& text);
   // Keeps the outer size at FormWidth x FormHeight once the frame's margins are known.
   void FitFrame();
 
@@ -155,6 +160,10 @@ class TForm1 : public QWidget {
   std::optional<CommandLayer> commands_;
   TfrmAbout* aboutBox_ = nullptr;
   std::optional<QMargins> fittedMargins_;
+  // True while WriteArea replaces an area's text.
+  bool writing_ = false;
+  // True while a command runs.
+  bool busy_ = false;
 };
 
 }  // namespace morvane

@@ -45,7 +45,17 @@ QUrl HomePageUrl();
 
 // The first of families that this machine has, or an empty string when it has none of them.
 QString FirstInstalledFamily(std::initializer_list<const char*> families);
-// Tahoma at 8 points (11 pixels) when installed, else a font that shows Korean.
+
+// Where the desktop compatibility fonts live when installed (Tahoma, MS Sans Serif); they are
+// outside the font search path.
+inline constexpr const char* CompatibilityFontFolder = "/usr/share/wine/fonts";
+// Adds the compatibility fonts of folder as application fonts, once; missing files are skipped.
+void LoadCompatibilityFonts(const QString& folder = QString::fromUtf8(CompatibilityFontFolder));
+
+// The window's font: Tahoma at 8 points (11 pixels), MS Sans Serif where Tahoma is missing, and
+// a Korean font after them for Hangul.
 QFont WindowFont();
+// The About box's font: MS Sans Serif at 11 pixels, then Tahoma, then a Korean font.
+QFont AboutFont();
 
 }  // namespace morvane

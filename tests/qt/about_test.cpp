@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QTest>
 #include <string>
@@ -83,6 +84,29 @@ TEST_F(AboutTest, ShownCentredOverTheMainWindow) {
               2);
     about.hide();
     form.move(300, 200);
+  }
+}
+
+// Centred with its frame: the frame that a window manager adds is counted, whatever its shape.
+TEST(AboutPlacementTest, TheFrameIsCentredOnTheOwner) {
+  const QRect owner(537, 134, 740, 561);
+  for (const QMargins& frame : {QMargins(), QMargins(1, 20, 1, 1), QMargins(4, 30, 4, 4)}) {
+    const QSize client(TfrmAbout::ClientWidth, TfrmAbout::ClientHeight);
+    const QPoint at = CentredClientPosition(owner, client, frame);
+    const QRect outer = QRect(at, client).marginsAdded(frame);
+    EXPECT_LE((outer.center() - owner.center()).manhattanLength(), 1)
+        << frame.top() << " " << frame.bottom();
+  }
+}
+
+TEST_F(AboutTest, FontsNamedFirstAndKoreanAfter) {
+  const QStringList families = about.font().families();
+  ASSERT_GE(families.size(), 2);
+  EXPECT_EQ(families[0], QStringLiteral("MS Sans Serif"));
+  EXPECT_EQ(families[1], QStringLiteral("Tahoma"));
+  EXPECT_EQ(about.font().pixelSize(), 11);
+  if (QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif"))) {
+    EXPECT_EQ(QFontInfo(about.font()).family(), QStringLiteral("MS Sans Serif"));
   }
 }
 

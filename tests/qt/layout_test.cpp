@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -184,6 +185,33 @@ TEST_F(LayoutTest, ColoursAndFonts) {
   const QFontMetrics metrics(form.BitBtn17->font());
   for (QChar ch : form.BitBtn17->text())
     EXPECT_TRUE(metrics.inFontUcs4(ch.unicode())) << int(ch.unicode());
+}
+
+// Tahoma and MS Sans Serif come with the desktop compatibility fonts, outside the font search
+// path; when they are there, the window draws its Latin captions in Tahoma and Hangul in a
+// Korean font after it.
+TEST_F(LayoutTest, TheNamedFontsFirstAndAKoreanFontAfter) {
+  const QStringList families = form.font().families();
+  ASSERT_GE(families.size(), 2);
+  EXPECT_EQ(families[0], QStringLiteral("Tahoma"));
+  EXPECT_EQ(families[1], QStringLiteral("MS Sans Serif"));
+  const QString folder = QString::fromUtf8(CompatibilityFontFolder);
+  if (QFileInfo::exists(folder + QStringLiteral("/tahoma.ttf"))) {
+    EXPECT_TRUE(QFontDatabase::hasFamily(QStringLiteral("Tahoma")));
+    EXPECT_EQ(QFontInfo(form.font()).family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(QFontInfo(form.BitBtn17->font()).family(), QStringLiteral("Tahoma"));
+  }
+  if (QFileInfo::exists(folder + QStringLiteral("/ms_sans_serif.ttf"))) {
+    EXPECT_TRUE(QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif")));
+  }
+  // Hangul still has its glyphs: the captions of the Korean buttons are drawn, not boxes.
+  for (QPushButton* button : {form.BitBtn16, form.BitBtn17}) {
+    const QFontMetrics metrics(button->font());
+    for (QChar ch : button->text())
+      if (ch != u' ') {
+        EXPECT_TRUE(metrics.inFontUcs4(ch.unicode())) << int(ch.unicode());
+      }
+  }
 }
 
 TEST_F(LayoutTest, TextAreasScrollBothWaysWithoutWrapping) {

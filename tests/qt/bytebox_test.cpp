@@ -1,0 +1,203 @@
+// The areas draw every character that would otherwise show as nothing as a visible box, and
+// still hold and read back exactly the same bytes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QRawFont>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+#include <string>
+#include <vector>
+
+#include "commands/CodePage.h"
+#include "qt/ByteFont.h"
+#include "qt/Main.h"
+#include "tests/qt/Recorders.h"
+
+namespace morvane {
+namespace {
+
+// Every character the boxes are for, by the rule written out once more.
+std::vector<char16_t> BoxedCharacters() {
+  std::vector<char16_t> chars;
+  for (char16_t c = 0x01; c < 0x20; ++c)
+    if (c != u'\t' && c != u'\n' && c != u'\r') chars.push_back(c);
+  for (char16_t c = 0x7F; c <= 0x9F; ++c) chars.push_back(c);
+  for (char16_t c = AreaPlaceholderBase + 0x80; c <= AreaPlaceholderBase + 0xFF; ++c)
+    chars.push_back(c);
+  return chars;
+}
+
+class ByteBoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  }
+
+  // Where character i of the area's first line is drawn, in viewport pixels, after scrolling it
+  // into view.
+  QRect CharRect(QPlainTextEdit* area, int i) {
+    QTextCursor cursor(area->document());
+    QApplication::processEvents();
+    for (int at : {i + 1, i}) {
+      cursor.setPosition(at);
+      area->setTextCursor(cursor);
+      area->ensureCursorVisible();
+    }
+    QApplication::processEvents();
+    const QRect left = area->cursorRect(cursor);
+    cursor.setPosition(i + 1);
+    const QRect right = area->cursorRect(cursor);
+    return QRect(left.left(), left.top(), right.left() - left.left(), left.height());
+  }
+
+  // The dark pixels that the area shows inside rect.
+  static int InkIn(QPlainTextEdit* area, const QRect& rect) {
+    const QImage image = area->viewport()->grab().toImage();
+    int ink = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+      for (int x = rect.left() + 1; x < rect.right(); ++x)
+        if (image.rect().contains(x, y) && qGray(image.pixel(x, y)) < 128) ++ink;
+    return ink;
+  }
+
+  // Every character of the first line that IsByteBox names is at least a digit wide and shows
+  // ink. The one exception is form feed, which the toolkit's text layout always lays out as
+  // nothing, whatever the font.
+  void ExpectBoxesVisible(QPlainTextEdit* area) {
+    const QString text = area->document()->firstBlock().text();
+    for (int i = 0; i < text.size(); ++i) {
+      if (!IsByteBox(text[i].unicode()) || text[i] == u'\f') continue;
+      SCOPED_TRACE(int(text[i].unicode()));
+      const QRect rect = CharRect(area, i);
+      EXPECT_GE(rect.width(), 8);
+      EXPECT_GT(InkIn(area, rect), 10);
+    }
+  }
+
+  testing::RecordingDialogs dialogs;
+  testing::RecordingOpener opener;
+  TForm1 form{dialogs, opener};
+};
+
+TEST_F(ByteBoxTest, TheFontCoversExactlyTheBoxedCharacters) {
+  const std::vector<char16_t> expected = BoxedCharacters();
+  std::vector<char16_t> boxed;
+  for (char32_t c = 0; c < 0x10000; ++c)
+    if (IsByteBox(static_cast<char16_t>(c))) boxed.push_back(static_cast<char16_t>(c));
+  EXPECT_EQ(boxed, expected);
+  // The font stands first in an area's families while the area holds such characters, and is
+  // not there otherwise.
+  for (Area which : {Area::Encode, Area::Decode}) {
+    QPlainTextEdit* area = form.AreaWidget(which);
+    EXPECT_FALSE(area->font().families().contains(ByteFontFamily()));
+    form.WriteArea(which, "A\x01");
+    EXPECT_EQ(area->font().families().value(0), ByteFontFamily());
+    EXPECT_EQ(area->font().families().mid(1), form.font().families());
+    form.WriteArea(which, "A");
+    EXPECT_EQ(area->font().families(), form.font().families());
+    EXPECT_TRUE(area->font().styleStrategy() & QFont::PreferNoShaping);
+  }
+  const QRawFont font = QRawFont::fromFont(QFont(ByteFontFamily()));
+  ASSERT_EQ(font.familyName(), ByteFontFamily());
+  for (char16_t c : expected) EXPECT_TRUE(font.supportsCharacter(c)) << int(c);
+  for (char16_t c : {u' ', u'A', u'0', u'\t', u'\n', u'\u00a0', u'\uac00', u'\uf77f', u'\uf800'})
+    EXPECT_FALSE(font.supportsCharacter(c)) << int(c);
+}
+
+// The font in front changes no line: the areas' line metrics are those of the window's font.
+TEST_F(ByteBoxTest, LinesKeepTheWindowFontsHeight) {
+  const auto lineHeights = [this](const std::string& text) {
+    form.WriteArea(Area::Encode, text);
+    QApplication::processEvents();
+    std::vector<qreal> heights;
+    for (QTextBlock block = form.mmEncode->document()->begin(); block.isValid();
+         block = block.next())
+      heights.push_back(block.layout()->lineAt(0).height());
+    return heights;
+  };
+  const std::vector<qreal> plain = lineHeights("Base8\r\n\r\nx");
+  ASSERT_EQ(plain.size(), 3u);
+  EXPECT_EQ(plain[0], plain[1]);
+  // With boxes: a line of boxes, an empty line and a line of letters, all as high as before.
+  const std::vector<qreal> boxed = lineHeights("\x01\x7F\x80\r\n\r\nBase8");
+  ASSERT_EQ(form.mmEncode->font().families().value(0), ByteFontFamily());
+  EXPECT_EQ(boxed, std::vector<qreal>(3, plain[0]));
+  const QFontMetricsF window(form.font());
+  const QFontMetricsF area(form.mmEncode->font());
+  EXPECT_EQ(area.ascent(), window.ascent());
+  EXPECT_EQ(area.descent(), window.descent());
+}
+
+// Every byte value but zero and the line breaks, alone between two dots: the bytes the code
+// page shows as nothing are boxes, and the area reads back the same bytes.
+TEST_F(ByteBoxTest, EveryInvisibleByteShowsAsABox) {
+  std::string bytes;
+  for (int b = 1; b < 256; ++b) {
+    if (b == '\n' || b == '\r') continue;
+    bytes += '.';
+    bytes += static_cast<char>(b);
+  }
+  for (Area which : {Area::Encode, Area::Decode}) {
+    QPlainTextEdit* area = form.AreaWidget(which);
+    form.WriteArea(which, bytes);
+    EXPECT_EQ(form.ReadArea(which), bytes);
+    const QString shown = area->toPlainText();
+    int boxes = 0;
+    for (QChar c : shown) boxes += IsByteBox(c.unicode());
+    // 1 to 31 but tab and the breaks, DEL, and 0x80 to 0xFF.
+    EXPECT_EQ(boxes, 28 + 1 + 128);
+    ExpectBoxesVisible(area);
+  }
+}
+
+// Typed or pasted, as the user may bring them in: C1 controls that no byte stands for too.
+TEST_F(ByteBoxTest, TypedCharactersShowAsBoxes) {
+  QString text;
+  for (char16_t c : BoxedCharacters()) {
+    text += QChar(u'x');
+    text += QChar(c);
+  }
+  form.mmDecode->setPlainText(text);
+  EXPECT_EQ(form.mmDecode->toPlainText(), text);
+  ExpectBoxesVisible(form.mmDecode);
+  // Emptied, the area draws without shaping again.
+  form.mmDecode->clear();
+  QApplication::processEvents();
+  EXPECT_TRUE(form.mmDecode->font().styleStrategy() & QFont::PreferNoShaping);
+}
+
+// Decoded bytes that are no character: "AB", the Hangul pair B0 A1, 80 80 FF, "C".
+TEST_F(ByteBoxTest, DecodedBytesAreNotHidden) {
+  form.WriteArea(Area::Decode, "QUKwoYCA/0M=");
+  form.ButtonWidget("btnDeMIMEDecode")->click();
+  EXPECT_EQ(form.ReadArea(Area::Encode), std::string("AB\xB0\xA1\x80\x80\xFF"
+                                                     "C"));
+  const QString shown = form.mmEncode->toPlainText();
+  ASSERT_EQ(shown.size(), 7);
+  EXPECT_EQ(shown.left(3), QString::fromUtf8("AB가"));
+  for (int i = 3; i < 6; ++i) EXPECT_TRUE(IsByteBox(shown[i].unicode())) << i;
+  ExpectBoxesVisible(form.mmEncode);
+
+  form.WriteArea(Area::Decode, "QUKwAUM=");
+  form.ButtonWidget("btnDeMIMEDecode")->click();
+  EXPECT_EQ(form.ReadArea(Area::Encode), std::string("AB\xB0\x01"
+                                                     "C"));
+  ExpectBoxesVisible(form.mmEncode);
+  EXPECT_EQ(form.mmEncode->toPlainText().size(), 5);
+  // A result without such bytes is drawn without shaping, as before.
+  form.WriteArea(Area::Decode, "TWFu");
+  form.ButtonWidget("btnDeMIMEDecode")->click();
+  EXPECT_TRUE(form.mmEncode->font().styleStrategy() & QFont::PreferNoShaping);
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+}  // namespace
+}  // namespace morvane
