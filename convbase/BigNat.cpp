@@ -1,0 +1,588 @@
+// Multiplication in radix 2^64 or 10^19 (schoolbook, Karatsuba, and a number-theoretic
+// transform over three primes below 2^62), and the radix conversions built on it: a number
+// is split as high * B^k + low with k a power of two, both halves are converted on their own,
+// and the high half is multiplied by B^k written in the radix of the result.
+#include "convbase/BigNat.h"
+
+#include <algorithm>
+#include <array>
+
+namespace morvane::bignat {
+
+namespace {
+
+using u128 = unsigned __int128;
+
+// ---- One limb ------------------------------------------------------------------------------
+
+// floor((2^128 - 1) / kChunk) - 2^64, for division by kChunk through multiplication.
+constexpr Limb kChunkInverse = static_cast<Limb>(~u128{0} / kChunk);
+
+// (hi, lo) / kChunk with hi < kChunk; returns the quotient, leaves the remainder in rem.
+inline Limb DivChunk(Limb hi, Limb lo, Limb& rem) {
+  u128 q = u128{kChunkInverse} * hi;
+  q += (u128{hi + 1} << 64) | lo;
+  auto q1 = static_cast<Limb>(q >> 64);
+  auto q0 = static_cast<Limb>(q);
+  Limb r = lo - q1 * kChunk;
+  Limb over = 0 - static_cast<Limb>(r > q0);
+  q1 += over;  // minus one when the estimate was one too large
+  r += kChunk & over;
+  Limb again = 0 - static_cast<Limb>(r >= kChunk);
+  q1 -= again;
+  r -= kChunk & again;
+  rem = r;
+  return q1;
+}
+
+// Three words w[0] + w[1] 2^64 + w[2] 2^128 divided by kChunk in place; returns the remainder.
+inline Limb DivChunk3(Limb w[3]) {
+  Limb r = 0;
+  w[2] = DivChunk(0, w[2], r);
+  w[1] = DivChunk(r, w[1], r);
+  w[0] = DivChunk(r, w[0], r);
+  return r;
+}
+
+inline Limb AddLimb(Radix radix, Limb a, Limb b, Limb& carry) {
+  if (radix == Radix::kBinary) {
+    Limb s = a + carry;
+    Limb c = s < carry;
+    s += b;
+    carry = c | (s < b);
+    return s;
+  }
+  Limb t = b + carry;  // at most 10^19
+  Limb s = a + t;
+  bool over = s < a || s >= kChunk;
+  carry = over;
+  return over ? s - kChunk : s;
+}
+
+inline Limb SubLimb(Radix radix, Limb a, Limb b, Limb& borrow) {
+  if (radix == Radix::kBinary) {
+    Limb d = a - b;
+    Limb c = a < b;
+    Limb e = d - borrow;
+    borrow = c | (d < borrow);
+    return e;
+  }
+  Limb t = b + borrow;  // at most 10^19
+  borrow = a < t;
+  return borrow ? a + (kChunk - t) : a - t;
+}
+
+// a[0, na) += b[0, nb), nb <= na; returns the carry out of a.
+Limb AddInPlace(Radix radix, Limb* a, std::size_t na, const Limb* b, std::size_t nb) {
+  Limb carry = 0;
+  std::size_t i = 0;
+  for (; i < nb; ++i) a[i] = AddLimb(radix, a[i], b[i], carry);
+  for (; carry && i < na; ++i) a[i] = AddLimb(radix, a[i], 0, carry);
+  return carry;
+}
+
+// a[0, na) -= b[0, nb), nb <= na, a >= b.
+void SubInPlace(Radix radix, Limb* a, std::size_t na, const Limb* b, std::size_t nb) {
+  Limb borrow = 0;
+  std::size_t i = 0;
+  for (; i < nb; ++i) a[i] = SubLimb(radix, a[i], b[i], borrow);
+  for (; borrow && i < na; ++i) a[i] = SubLimb(radix, a[i], 0, borrow);
+}
+
+// out[0, na + 1) = a[0, na) + b[0, nb), nb <= na.
+void Add(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out) {
+  Limb carry = 0;
+  std::size_t i = 0;
+  for (; i < nb; ++i) out[i] = AddLimb(radix, a[i], b[i], carry);
+  for (; i < na; ++i) out[i] = AddLimb(radix, a[i], 0, carry);
+  out[na] = carry;
+}
+
+std::size_t TrimmedSize(const Limb* a, std::size_t n) {
+  while (n > 0 && a[n - 1] == 0) --n;
+  return n;
+}
+
+void Trim(Limbs& limbs) {
+  limbs.resize(TrimmedSize(limbs.data(), limbs.size()));
+}
+
+// ---- Schoolbook ----------------------------------------------------------------------------
+
+void SchoolBinary(const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out) {
+  std::fill(out, out + na + nb, Limb{0});
+  for (std::size_t i = 0; i < na; ++i) {
+    Limb carry = 0;
+    const Limb x = a[i];
+    Limb* row = out + i;
+    for (std::size_t j = 0; j < nb; ++j) {
+      u128 t = u128{x} * b[j] + row[j] + carry;
+      row[j] = static_cast<Limb>(t);
+      carry = static_cast<Limb>(t >> 64);
+    }
+    row[nb] = carry;
+  }
+}
+
+// Column by column: each column's products add up in three words, reduced once by 10^19.
+void SchoolDecimal(const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out) {
+  u128 carry = 0;
+  for (std::size_t k = 0; k + 1 < na + nb; ++k) {
+    std::size_t lo = k + 1 > nb ? k + 1 - nb : 0;
+    std::size_t hi = std::min(k, na - 1);
+    u128 acc = carry;
+    Limb over = 0;
+    for (std::size_t i = lo; i <= hi; ++i) {
+      u128 p = u128{a[i]} * b[k - i];
+      acc += p;
+      over += acc < p;
+    }
+    Limb w[3] = {static_cast<Limb>(acc), static_cast<Limb>(acc >> 64), over};
+    out[k] = DivChunk3(w);
+    carry = (u128{w[1]} << 64) | w[0];
+  }
+  out[na + nb - 1] = static_cast<Limb>(carry);  // below 10^19: the product has na + nb limbs
+}
+
+// ---- Karatsuba -----------------------------------------------------------------------------
+
+void KaratsubaBalanced(Radix radix, const Limb* a, const Limb* b, std::size_t n, Limb* out);
+
+// Any shapes: the longer factor is cut into pieces as long as the shorter one.
+void KaratsubaAny(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb,
+                  Limb* out) {
+  if (na < nb) std::swap(a, b), std::swap(na, nb);
+  if (nb < kKaratsubaThreshold) {
+    MulSchoolbook(radix, a, na, b, nb, out);
+    return;
+  }
+  if (na == nb) {
+    KaratsubaBalanced(radix, a, b, na, out);
+    return;
+  }
+  std::fill(out, out + na + nb, Limb{0});
+  Limbs piece(2 * nb);
+  for (std::size_t i = 0; i < na; i += nb) {
+    std::size_t len = std::min(nb, na - i);
+    KaratsubaAny(radix, a + i, len, b, nb, piece.data());
+    AddInPlace(radix, out + i, na + nb - i, piece.data(), len + nb);
+  }
+}
+
+void KaratsubaBalanced(Radix radix, const Limb* a, const Limb* b, std::size_t n, Limb* out) {
+  if (n < kKaratsubaThreshold) {
+    MulSchoolbook(radix, a, n, b, n, out);
+    return;
+  }
+  const std::size_t m = n / 2;  // low halves
+  const std::size_t h = n - m;  // high halves, h >= m
+  KaratsubaBalanced(radix, a, b, m, out);
+  KaratsubaBalanced(radix, a + m, b + m, h, out + 2 * m);
+  Limbs sums(2 * (h + 1));
+  Limb* sa = sums.data();
+  Limb* sb = sa + h + 1;
+  Add(radix, a + m, h, a, m, sa);
+  Add(radix, b + m, h, b, m, sb);
+  Limbs mid(2 * (h + 1));
+  KaratsubaBalanced(radix, sa, sb, h + 1, mid.data());
+  // mid = a0 b1 + a1 b0, which has at most n + 1 limbs.
+  SubInPlace(radix, mid.data(), mid.size(), out, 2 * m);
+  SubInPlace(radix, mid.data(), mid.size(), out + 2 * m, 2 * h);
+  std::size_t len = std::min(TrimmedSize(mid.data(), mid.size()), 2 * n - m);
+  AddInPlace(radix, out + m, 2 * n - m, mid.data(), len);
+}
+
+// ---- Number-theoretic transform ------------------------------------------------------------
+
+// Arithmetic modulo a prime p < 2^62 in Montgomery form (x stands for x 2^64 mod p).
+struct Modulus {
+  Limb p;
+  Limb pinv;  // p^-1 mod 2^64
+  Limb r2;    // 2^128 mod p
+  Limb root;  // a generator of the multiplicative group
+
+  // a b 2^-64 mod p for a b < p 2^64.
+  Limb Mul(Limb a, Limb b) const {
+    u128 t = u128{a} * b;
+    Limb m = static_cast<Limb>(t) * pinv;
+    auto hi = static_cast<Limb>(t >> 64);
+    auto mp = static_cast<Limb>((u128{m} * p) >> 64);
+    return hi >= mp ? hi - mp : hi - mp + p;
+  }
+  Limb Add(Limb a, Limb b) const {
+    Limb s = a + b;
+    return s >= p ? s - p : s;
+  }
+  Limb Sub(Limb a, Limb b) const { return a >= b ? a - b : a - b + p; }
+  Limb ToMont(Limb a) const { return Mul(a, r2); }  // any a < 2^64
+  Limb FromMont(Limb a) const { return Mul(a, 1); }
+  Limb Pow(Limb montBase, std::uint64_t e) const {
+    Limb r = ToMont(1);
+    for (; e; e >>= 1, montBase = Mul(montBase, montBase))
+      if (e & 1) r = Mul(r, montBase);
+    return r;
+  }
+};
+
+constexpr Limb InverseMod2To64(Limb p) {
+  Limb x = p;  // right to 3 bits for odd p
+  for (int i = 0; i < 5; ++i) x *= 2 - p * x;
+  return x;
+}
+
+constexpr Modulus MakeModulus(Limb p, Limb root) {
+  u128 r = (u128{1} << 64) % p;
+  return Modulus{p, InverseMod2To64(p), static_cast<Limb>(r * r % p), root};
+}
+
+// c 2^50 + 1, all above 2^61, so that their product exceeds 2^185.
+constexpr std::array<Modulus, 3> kModuli = {
+    MakeModulus(4601552919265804289ull, 3),   // 4087 2^50 + 1
+    MakeModulus(4546383823830515713ull, 10),  // 4038 2^50 + 1
+    MakeModulus(4522739925786820609ull, 37),  // 4017 2^50 + 1
+};
+
+// table[len + j] = w^j for the primitive (2 len)-th root of unity w, len = 1, 2, 4 .. size / 2.
+Limbs RootTable(const Modulus& mod, std::size_t size, bool inverse) {
+  Limbs table(std::max<std::size_t>(size, 2));
+  std::size_t half = size / 2;
+  if (half == 0) return table;
+  Limb g = mod.ToMont(mod.root);
+  Limb w = mod.Pow(g, (mod.p - 1) / size);
+  if (inverse) w = mod.Pow(w, size - 1);
+  Limb x = mod.ToMont(1);
+  for (std::size_t j = 0; j < half; ++j, x = mod.Mul(x, w)) table[half + j] = x;
+  for (std::size_t len = half / 2; len >= 1; len /= 2)
+    for (std::size_t j = 0; j < len; ++j) table[len + j] = table[2 * len + 2 * j];
+  return table;
+}
+
+// Decimation in frequency: natural order in, bit-reversed order out.
+void Forward(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
+  for (std::size_t len = size / 2; len >= 1; len /= 2)
+    for (std::size_t i = 0; i < size; i += 2 * len) {
+      Limb* lo = x + i;
+      Limb* hi = lo + len;
+      const Limb* w = roots + len;
+      for (std::size_t j = 0; j < len; ++j) {
+        Limb u = lo[j], v = hi[j];
+        lo[j] = mod.Add(u, v);
+        hi[j] = mod.Mul(mod.Sub(u, v), w[j]);
+      }
+    }
+}
+
+// Decimation in time: bit-reversed order in, natural order out.
+void Inverse(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
+  for (std::size_t len = 1; len < size; len *= 2)
+    for (std::size_t i = 0; i < size; i += 2 * len) {
+      Limb* lo = x + i;
+      Limb* hi = lo + len;
+      const Limb* w = roots + len;
+      for (std::size_t j = 0; j < len; ++j) {
+        Limb u = lo[j], v = mod.Mul(hi[j], w[j]);
+        lo[j] = mod.Add(u, v);
+        hi[j] = mod.Sub(u, v);
+      }
+    }
+}
+
+// The cyclic convolution of a and b modulo one prime, in plain (not Montgomery) form.
+void Convolve(const Modulus& mod, const Limb* a, std::size_t na, const Limb* b, std::size_t nb,
+              std::size_t size, Limb* result) {
+  Limbs roots = RootTable(mod, size, false);
+  for (std::size_t i = 0; i < na; ++i) result[i] = mod.ToMont(a[i]);
+  std::fill(result + na, result + size, Limb{0});
+  Forward(mod, result, size, roots.data());
+  if (a == b && na == nb) {
+    for (std::size_t i = 0; i < size; ++i) result[i] = mod.Mul(result[i], result[i]);
+  } else {
+    Limbs other(size, 0);
+    for (std::size_t i = 0; i < nb; ++i) other[i] = mod.ToMont(b[i]);
+    Forward(mod, other.data(), size, roots.data());
+    for (std::size_t i = 0; i < size; ++i) result[i] = mod.Mul(result[i], other[i]);
+  }
+  roots = RootTable(mod, size, true);
+  Inverse(mod, result, size, roots.data());
+  // Out of Montgomery form and divided by size in one multiplication: x size^-1 (plain).
+  Limb scale = mod.FromMont(mod.Pow(mod.ToMont(size % mod.p), mod.p - 2));
+  for (std::size_t i = 0; i < size; ++i) result[i] = mod.Mul(result[i], scale);
+}
+
+// Constants of the reconstruction from the three residues, in Montgomery form.
+struct Garner {
+  Limb inv01;   // p0^-1 mod p1
+  Limb inv012;  // (p0 p1)^-1 mod p2
+  Limb p0mod2;  // p0 mod p2
+  u128 p01;     // p0 p1
+};
+
+Garner MakeGarner() {
+  const Modulus& m0 = kModuli[0];
+  const Modulus& m1 = kModuli[1];
+  const Modulus& m2 = kModuli[2];
+  Garner g{};
+  // Pow works on Montgomery forms; ToMont of x then Pow gives (x^e) in Montgomery form, which
+  // is just what Mul needs as its constant factor.
+  g.inv01 = m1.Pow(m1.ToMont(m0.p % m1.p), m1.p - 2);
+  Limb p01mod2 = static_cast<Limb>(u128{m0.p} * m1.p % m2.p);
+  g.inv012 = m2.Pow(m2.ToMont(p01mod2), m2.p - 2);
+  g.p0mod2 = m2.ToMont(m0.p % m2.p);
+  g.p01 = u128{m0.p} * m1.p;
+  return g;
+}
+
+}  // namespace
+
+void MulSchoolbook(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb,
+                   Limb* out) {
+  if (radix == Radix::kBinary)
+    SchoolBinary(a, na, b, nb, out);
+  else
+    SchoolDecimal(a, na, b, nb, out);
+}
+
+void MulKaratsuba(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb,
+                  Limb* out) {
+  KaratsubaAny(radix, a, na, b, nb, out);
+}
+
+void MulNtt(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out) {
+  static const Garner garner = MakeGarner();
+  const std::size_t n = na + nb;
+  std::size_t size = 2;
+  while (size < n) size *= 2;
+  Limbs residues(3 * size);
+  for (int k = 0; k < 3; ++k) Convolve(kModuli[k], a, na, b, nb, size, residues.data() + k * size);
+  const Modulus& m1 = kModuli[1];
+  const Modulus& m2 = kModuli[2];
+  const Limb p0 = kModuli[0].p;
+  const Limb* r0 = residues.data();
+  const Limb* r1 = r0 + size;
+  const Limb* r2 = r1 + size;
+  Limb acc[3] = {0, 0, 0};  // the carry into the next limb
+  for (std::size_t i = 0; i < n; ++i) {
+    // x = v0 + p0 v1 + p0 p1 v2, below 2^186.
+    Limb v0 = r0[i];
+    Limb v0m1 = v0 >= m1.p ? v0 - m1.p : v0;
+    Limb v1 = m1.Mul(m1.Sub(r1[i], v0m1), garner.inv01);
+    Limb v0m2 = v0 >= m2.p ? v0 - m2.p : v0;
+    Limb v1m2 = v1 >= m2.p ? v1 - m2.p : v1;
+    Limb t = m2.Sub(m2.Sub(r2[i], v0m2), m2.Mul(v1m2, garner.p0mod2));
+    Limb v2 = m2.Mul(t, garner.inv012);
+    u128 low = u128{p0} * v1 + v0;
+    u128 x0 = u128{static_cast<Limb>(garner.p01)} * v2;
+    u128 x1 = u128{static_cast<Limb>(garner.p01 >> 64)} * v2;
+    // acc += low + x0 + (x1 << 64)
+    u128 s = u128{acc[0]} + static_cast<Limb>(low) + static_cast<Limb>(x0);
+    acc[0] = static_cast<Limb>(s);
+    s = (s >> 64) + acc[1] + static_cast<Limb>(low >> 64) + static_cast<Limb>(x0 >> 64) +
+        static_cast<Limb>(x1);
+    acc[1] = static_cast<Limb>(s);
+    acc[2] += static_cast<Limb>(s >> 64) + static_cast<Limb>(x1 >> 64);
+    if (radix == Radix::kBinary) {
+      out[i] = acc[0];
+      acc[0] = acc[1];
+      acc[1] = acc[2];
+      acc[2] = 0;
+    } else {
+      out[i] = DivChunk3(acc);
+    }
+  }
+}
+
+void Mul(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out) {
+  std::size_t small = std::min(na, nb);
+  if (small < kKaratsubaThreshold)
+    MulSchoolbook(radix, a, na, b, nb, out);
+  else if (small < kNttThreshold)
+    KaratsubaAny(radix, a, na, b, nb, out);
+  else
+    MulNtt(radix, a, na, b, nb, out);
+}
+
+Limbs Mul(Radix radix, const Limbs& a, const Limbs& b) {
+  if (a.empty() || b.empty()) return {};
+  Limbs out(a.size() + b.size());
+  Mul(radix, a.data(), a.size(), b.data(), b.size(), out.data());
+  Trim(out);
+  return out;
+}
+
+// ---- Decimal to binary ---------------------------------------------------------------------
+
+namespace {
+
+Limb ReadChunk(const char* p, std::size_t n) {
+  Limb v = 0;
+  for (std::size_t i = 0; i < n; ++i) v = v * 10 + static_cast<unsigned>(p[i] - '0');
+  return v;
+}
+
+// The digits as chunks of 19, least significant first; leading zeros are skipped.
+Limbs ReadChunks(std::string_view digits) {
+  std::size_t start = digits.find_first_not_of('0');
+  if (start == std::string_view::npos) return {};
+  const char* p = digits.data() + start;
+  std::size_t n = digits.size() - start;
+  Limbs chunks((n + kChunkDigits - 1) / kChunkDigits);
+  std::size_t c = 0;
+  for (std::size_t end = n; end > 0; ++c) {
+    std::size_t len = std::min<std::size_t>(end, kChunkDigits);
+    chunks[c] = ReadChunk(p + end - len, len);
+    end -= len;
+  }
+  return chunks;
+}
+
+// Several multiplications by 10^19 run in one sweep over the limbs: stage s works on what
+// stage s - 1 just produced for the same limb, so the stages' carry chains overlap instead of
+// running one after the other.
+constexpr unsigned kStages = 4;
+
+// limbs = limbs * 10^(19 * stages) + the chunks, most significant chunk first.
+template <unsigned Stages>
+void MulAddChunks(Limbs& limbs, const Limb* chunks) {
+  Limb carry[Stages];
+  for (unsigned s = 0; s < Stages; ++s) carry[s] = chunks[s];
+  std::size_t n = limbs.size();
+  limbs.resize(n + Stages, 0);
+  for (std::size_t i = 0; i < n + Stages; ++i) {
+    Limb x = limbs[i];
+    for (unsigned s = 0; s < Stages; ++s) {
+      u128 t = u128{x} * kChunk + carry[s];
+      x = static_cast<Limb>(t);
+      carry[s] = static_cast<Limb>(t >> 64);
+    }
+    limbs[i] = x;
+  }
+  Trim(limbs);
+}
+
+// chunks[0, n), least significant first, to binary limbs.
+Limbs ChunksToBinarySchoolbook(const Limb* chunks, std::size_t n) {
+  while (n > 0 && chunks[n - 1] == 0) --n;
+  Limbs limbs;
+  if (n == 0) return limbs;
+  limbs.reserve(n + kStages + 1);
+  limbs.push_back(chunks[n - 1]);
+  std::size_t i = n - 1;  // chunks left
+  Limb staged[kStages];
+  for (; i >= kStages; i -= kStages) {
+    for (unsigned s = 0; s < kStages; ++s) staged[s] = chunks[i - 1 - s];
+    MulAddChunks<kStages>(limbs, staged);
+  }
+  for (; i > 0; --i) MulAddChunks<1>(limbs, &chunks[i - 1]);
+  return limbs;
+}
+
+// powers[j] = base^(2^j), built by squaring up to the count asked for.
+void GrowPowers(Radix radix, std::vector<Limbs>& powers, std::size_t count) {
+  while (powers.size() < count) powers.push_back(Mul(radix, powers.back(), powers.back()));
+}
+
+// Largest power of two below n (n >= 2), and its exponent.
+std::size_t SplitPoint(std::size_t n, unsigned& log) {
+  std::size_t k = 1;
+  log = 0;
+  while (2 * k < n) k *= 2, ++log;
+  return k;
+}
+
+// result = high * power + low, all in the given radix.
+Limbs Combine(Radix radix, const Limbs& high, const Limbs& power, const Limbs& low) {
+  Limbs result = Mul(radix, high, power);
+  if (result.size() < low.size()) result.resize(low.size(), 0);
+  if (!low.empty()) {
+    result.push_back(0);
+    AddInPlace(radix, result.data(), result.size(), low.data(), low.size());
+  }
+  Trim(result);
+  return result;
+}
+
+Limbs ChunksToBinary(const Limb* chunks, std::size_t n, std::vector<Limbs>& powers) {
+  if (n <= kConvertThreshold) return ChunksToBinarySchoolbook(chunks, n);
+  unsigned log = 0;
+  std::size_t k = SplitPoint(n, log);
+  GrowPowers(Radix::kBinary, powers, log + 1);
+  Limbs low = ChunksToBinary(chunks, k, powers);
+  Limbs high = ChunksToBinary(chunks + k, n - k, powers);
+  return Combine(Radix::kBinary, high, powers[log], low);
+}
+
+// ---- Binary to decimal ---------------------------------------------------------------------
+
+// Binary limbs[0, n) to chunks of 19 digits, least significant first, trimmed.
+Limbs BinaryToChunksSchoolbook(const Limb* limbs, std::size_t n) {
+  Limbs rest(limbs, limbs + TrimmedSize(limbs, n));
+  Limbs chunks;
+  chunks.reserve(rest.size() * 64 / 63 + kStages + 1);
+  // Several divisions by 10^19 in one sweep, as in MulAddChunks.
+  while (!rest.empty()) {
+    Limb rem[kStages] = {};
+    for (std::size_t i = rest.size(); i-- > 0;) {
+      Limb q = rest[i];
+      for (unsigned s = 0; s < kStages; ++s) q = DivChunk(rem[s], q, rem[s]);
+      rest[i] = q;
+    }
+    for (unsigned s = 0; s < kStages; ++s) chunks.push_back(rem[s]);
+    Trim(rest);
+  }
+  Trim(chunks);
+  return chunks;
+}
+
+Limbs BinaryToChunks(const Limb* limbs, std::size_t n, std::vector<Limbs>& powers) {
+  if (n <= kConvertThreshold) return BinaryToChunksSchoolbook(limbs, n);
+  unsigned log = 0;
+  std::size_t k = SplitPoint(n, log);
+  GrowPowers(Radix::kDecimal, powers, log + 1);
+  Limbs low = BinaryToChunks(limbs, k, powers);
+  Limbs high = BinaryToChunks(limbs + k, n - k, powers);
+  return Combine(Radix::kDecimal, high, powers[log], low);
+}
+
+std::string WriteChunks(const Limbs& chunks) {
+  if (chunks.empty()) return "0";
+  char top[20];
+  std::size_t topLen = 0;
+  for (Limb v = chunks.back(); v != 0; v /= 10) top[topLen++] = static_cast<char>('0' + v % 10);
+  std::string out(topLen + kChunkDigits * (chunks.size() - 1), '0');
+  char* w = out.data();
+  for (std::size_t i = topLen; i-- > 0;) *w++ = top[i];
+  for (std::size_t c = chunks.size() - 1; c-- > 0;) {
+    Limb v = chunks[c];
+    for (std::size_t i = kChunkDigits; i-- > 0;) {
+      w[i] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    }
+    w += kChunkDigits;
+  }
+  return out;
+}
+
+}  // namespace
+
+Limbs DecimalToLimbs(std::string_view digits) {
+  Limbs chunks = ReadChunks(digits);
+  std::vector<Limbs> powers{Limbs{kChunk}};
+  return ChunksToBinary(chunks.data(), chunks.size(), powers);
+}
+
+Limbs DecimalToLimbsSchoolbook(std::string_view digits) {
+  Limbs chunks = ReadChunks(digits);
+  return ChunksToBinarySchoolbook(chunks.data(), chunks.size());
+}
+
+std::string LimbsToDecimal(const Limbs& limbs) {
+  // 2^64 = 1 844674407370955161 6 written in chunks of 19 digits.
+  std::vector<Limbs> powers{Limbs{8446744073709551616ull, 1}};
+  return WriteChunks(BinaryToChunks(limbs.data(), TrimmedSize(limbs.data(), limbs.size()), powers));
+}
+
+std::string LimbsToDecimalSchoolbook(const Limbs& limbs) {
+  return WriteChunks(BinaryToChunksSchoolbook(limbs.data(), limbs.size()));
+}
+
+}  // namespace morvane::bignat
