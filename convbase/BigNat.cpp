@@ -242,11 +242,29 @@ constexpr std::array<Modulus, 3> kModuli = {
     MakeModulus(4522739925786820609ull, 37),  // 4017 2^50 + 1
 };
 
-// table[len + j] = w^j for the primitive (2 len)-th root of unity w, len = 1, 2, 4 .. size / 2.
-Limbs RootTable(const Modulus& mod, std::size_t size, bool inverse) {
-  Limbs table(std::max<std::size_t>(size, 2));
+// Lazy forms: a value modulo p is held as any number below 2p (4p < 2^64), and reduced only
+// where a sum could otherwise grow past that.
+struct Lazy {
+  const Modulus& mod;
+  Limb p2 = 2 * mod.p;
+
+  // a b 2^-64 mod p, in (0, 2p), for a < 4p and b < p (or a, b < 2p).
+  Limb Mul(Limb a, Limb b) const {
+    u128 t = u128{a} * b;
+    Limb m = static_cast<Limb>(t) * mod.pinv;
+    auto hi = static_cast<Limb>(t >> 64);
+    auto mp = static_cast<Limb>((u128{m} * mod.p) >> 64);
+    return hi - mp + mod.p;
+  }
+  Limb Reduce(Limb a) const { return a >= p2 ? a - p2 : a; }  // for a < 4p
+};
+
+// table[len + j] = w^j for the primitive (2 len)-th root of unity w, len = 1, 2, 4 .. size / 2,
+// in Montgomery form. The entries for len do not depend on size.
+void GrowRootTable(const Modulus& mod, Limbs& table, std::size_t size, bool inverse) {
+  if (table.size() >= size) return;
   std::size_t half = size / 2;
-  if (half == 0) return table;
+  table.assign(size, 0);
   Limb g = mod.ToMont(mod.root);
   Limb w = mod.Pow(g, (mod.p - 1) / size);
   if (inverse) w = mod.Pow(w, size - 1);
@@ -254,11 +272,11 @@ Limbs RootTable(const Modulus& mod, std::size_t size, bool inverse) {
   for (std::size_t j = 0; j < half; ++j, x = mod.Mul(x, w)) table[half + j] = x;
   for (std::size_t len = half / 2; len >= 1; len /= 2)
     for (std::size_t j = 0; j < len; ++j) table[len + j] = table[2 * len + 2 * j];
-  return table;
 }
 
-// Decimation in frequency: natural order in, bit-reversed order out.
+// Decimation in frequency: natural order in, bit-reversed order out; values below 2p.
 void Forward(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
+  const Lazy lazy{mod};
   for (std::size_t len = size / 2; len >= 1; len /= 2)
     for (std::size_t i = 0; i < size; i += 2 * len) {
       Limb* lo = x + i;
@@ -266,47 +284,33 @@ void Forward(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
       const Limb* w = roots + len;
       for (std::size_t j = 0; j < len; ++j) {
         Limb u = lo[j], v = hi[j];
-        lo[j] = mod.Add(u, v);
-        hi[j] = mod.Mul(mod.Sub(u, v), w[j]);
+        lo[j] = lazy.Reduce(u + v);
+        hi[j] = lazy.Mul(u - v + lazy.p2, w[j]);
       }
     }
 }
 
-// Decimation in time: bit-reversed order in, natural order out.
+// Decimation in time: bit-reversed order in, natural order out; values below 2p.
 void Inverse(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
+  const Lazy lazy{mod};
   for (std::size_t len = 1; len < size; len *= 2)
     for (std::size_t i = 0; i < size; i += 2 * len) {
       Limb* lo = x + i;
       Limb* hi = lo + len;
       const Limb* w = roots + len;
       for (std::size_t j = 0; j < len; ++j) {
-        Limb u = lo[j], v = mod.Mul(hi[j], w[j]);
-        lo[j] = mod.Add(u, v);
-        hi[j] = mod.Sub(u, v);
+        Limb u = lo[j], v = lazy.Mul(hi[j], w[j]);
+        lo[j] = lazy.Reduce(u + v);
+        hi[j] = lazy.Reduce(u - v + lazy.p2);
       }
     }
 }
 
-// The cyclic convolution of a and b modulo one prime, in plain (not Montgomery) form.
-void Convolve(const Modulus& mod, const Limb* a, std::size_t na, const Limb* b, std::size_t nb,
-              std::size_t size, Limb* result) {
-  Limbs roots = RootTable(mod, size, false);
-  for (std::size_t i = 0; i < na; ++i) result[i] = mod.ToMont(a[i]);
-  std::fill(result + na, result + size, Limb{0});
-  Forward(mod, result, size, roots.data());
-  if (a == b && na == nb) {
-    for (std::size_t i = 0; i < size; ++i) result[i] = mod.Mul(result[i], result[i]);
-  } else {
-    Limbs other(size, 0);
-    for (std::size_t i = 0; i < nb; ++i) other[i] = mod.ToMont(b[i]);
-    Forward(mod, other.data(), size, roots.data());
-    for (std::size_t i = 0; i < size; ++i) result[i] = mod.Mul(result[i], other[i]);
-  }
-  roots = RootTable(mod, size, true);
-  Inverse(mod, result, size, roots.data());
-  // Out of Montgomery form and divided by size in one multiplication: x size^-1 (plain).
-  Limb scale = mod.FromMont(mod.Pow(mod.ToMont(size % mod.p), mod.p - 2));
-  for (std::size_t i = 0; i < size; ++i) result[i] = mod.Mul(result[i], scale);
+Limb PowPlain(Limb base, Limb e, Limb p) {
+  u128 r = 1, b = base % p;
+  for (; e; e >>= 1, b = b * b % p)
+    if (e & 1) r = r * b % p;
+  return static_cast<Limb>(r);
 }
 
 // Constants of the reconstruction from the three residues, in Montgomery form.
@@ -347,47 +351,124 @@ void MulKaratsuba(Radix radix, const Limb* a, std::size_t na, const Limb* b, std
   KaratsubaAny(radix, a, na, b, nb, out);
 }
 
-void MulNtt(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out) {
-  static const Garner garner = MakeGarner();
-  const std::size_t n = na + nb;
-  std::size_t size = 2;
-  while (size < n) size *= 2;
-  Limbs residues(3 * size);
-  for (int k = 0; k < 3; ++k) Convolve(kModuli[k], a, na, b, nb, size, residues.data() + k * size);
-  const Modulus& m1 = kModuli[1];
-  const Modulus& m2 = kModuli[2];
-  const Limb p0 = kModuli[0].p;
-  const Limb* r0 = residues.data();
-  const Limb* r1 = r0 + size;
-  const Limb* r2 = r1 + size;
-  Limb acc[3] = {0, 0, 0};  // the carry into the next limb
-  for (std::size_t i = 0; i < n; ++i) {
-    // x = v0 + p0 v1 + p0 p1 v2, below 2^186.
-    Limb v0 = r0[i];
-    Limb v0m1 = v0 >= m1.p ? v0 - m1.p : v0;
-    Limb v1 = m1.Mul(m1.Sub(r1[i], v0m1), garner.inv01);
-    Limb v0m2 = v0 >= m2.p ? v0 - m2.p : v0;
-    Limb v1m2 = v1 >= m2.p ? v1 - m2.p : v1;
-    Limb t = m2.Sub(m2.Sub(r2[i], v0m2), m2.Mul(v1m2, garner.p0mod2));
-    Limb v2 = m2.Mul(t, garner.inv012);
-    u128 low = u128{p0} * v1 + v0;
-    u128 x0 = u128{static_cast<Limb>(garner.p01)} * v2;
-    u128 x1 = u128{static_cast<Limb>(garner.p01 >> 64)} * v2;
-    // acc += low + x0 + (x1 << 64)
-    u128 s = u128{acc[0]} + static_cast<Limb>(low) + static_cast<Limb>(x0);
-    acc[0] = static_cast<Limb>(s);
-    s = (s >> 64) + acc[1] + static_cast<Limb>(low >> 64) + static_cast<Limb>(x0 >> 64) +
-        static_cast<Limb>(x1);
-    acc[1] = static_cast<Limb>(s);
-    acc[2] += static_cast<Limb>(s >> 64) + static_cast<Limb>(x1 >> 64);
-    if (radix == Radix::kBinary) {
-      out[i] = acc[0];
-      acc[0] = acc[1];
-      acc[1] = acc[2];
-      acc[2] = 0;
-    } else {
-      out[i] = DivChunk3(acc);
+namespace {
+
+// The transforms of a number under the three primes, at one size. The limbs go in as they
+// are, which the transform reads as the Montgomery forms of limb 2^-64; Multiply takes the
+// factor 2^128 back out.
+struct Spectrum {
+  std::size_t size = 0;
+  Limbs values;  // size values a prime
+};
+
+// Transforms and multiplies; keeps its tables of roots of unity for the sizes it has met.
+class Ntt {
+ public:
+  static std::size_t SizeFor(std::size_t limbs) {
+    std::size_t size = 2;
+    while (size < limbs) size *= 2;
+    return size;
+  }
+
+  Spectrum Transform(const Limb* x, std::size_t n, std::size_t size) {
+    Spectrum s{size, Limbs(3 * size)};
+    for (int k = 0; k < 3; ++k) {
+      const Modulus& mod = kModuli[k];
+      const Limb p2 = 2 * mod.p;
+      Limb* v = s.values.data() + k * size;
+      for (std::size_t i = 0; i < n; ++i) {
+        Limb y = x[i] >= p2 ? x[i] - p2 : x[i];  // x < 2^64 < 6p
+        v[i] = y >= p2 ? y - p2 : y;
+      }
+      std::fill(v + n, v + size, Limb{0});
+      Forward(mod, v, size, Roots(k, size, false));
     }
+    return s;
+  }
+
+  // out[0, n) = the product of the numbers of the spectra a and b (which may be one object),
+  // when the product has at most n <= size limbs.
+  void Multiply(Radix radix, const Spectrum& a, const Spectrum& b, std::size_t n, Limb* out) {
+    static const Garner garner = MakeGarner();
+    const std::size_t size = a.size;
+    Limbs residues(3 * size);
+    for (int k = 0; k < 3; ++k) {
+      const Modulus& mod = kModuli[k];
+      const Lazy lazy{mod};
+      const Limb* x = a.values.data() + k * size;
+      const Limb* y = b.values.data() + k * size;
+      Limb* r = residues.data() + k * size;
+      for (std::size_t i = 0; i < size; ++i) r[i] = lazy.Mul(x[i], y[i]);
+      Inverse(mod, r, size, Roots(k, size, true));
+      // Out of the transform (size^-1) and of the Montgomery forms of the inputs (2^128).
+      Limb scale = static_cast<Limb>(u128{PowPlain(size, mod.p - 2, mod.p)} * mod.r2 % mod.p);
+      for (std::size_t i = 0; i < n; ++i) r[i] = mod.Mul(r[i], scale);
+    }
+    Reconstruct(radix, garner, residues.data(), size, n, out);
+  }
+
+ private:
+  const Limb* Roots(int k, std::size_t size, bool inverse) {
+    Limbs& table = roots_[k][inverse];
+    GrowRootTable(kModuli[k], table, size, inverse);
+    return table.data();
+  }
+
+  // Each coefficient from its three residues, and the carries through the limbs.
+  static void Reconstruct(Radix radix, const Garner& garner, const Limb* residues, std::size_t size,
+                          std::size_t n, Limb* out) {
+    const Modulus& m1 = kModuli[1];
+    const Modulus& m2 = kModuli[2];
+    const Limb p0 = kModuli[0].p;
+    const Limb* r0 = residues;
+    const Limb* r1 = r0 + size;
+    const Limb* r2 = r1 + size;
+    Limb acc[3] = {0, 0, 0};  // the carry into the next limb
+    for (std::size_t i = 0; i < n; ++i) {
+      // x = v0 + p0 v1 + p0 p1 v2, below 2^186.
+      Limb v0 = r0[i];
+      Limb v0m1 = v0 >= m1.p ? v0 - m1.p : v0;
+      Limb v1 = m1.Mul(m1.Sub(r1[i], v0m1), garner.inv01);
+      Limb v0m2 = v0 >= m2.p ? v0 - m2.p : v0;
+      Limb v1m2 = v1 >= m2.p ? v1 - m2.p : v1;
+      Limb t = m2.Sub(m2.Sub(r2[i], v0m2), m2.Mul(v1m2, garner.p0mod2));
+      Limb v2 = m2.Mul(t, garner.inv012);
+      u128 low = u128{p0} * v1 + v0;
+      u128 x0 = u128{static_cast<Limb>(garner.p01)} * v2;
+      u128 x1 = u128{static_cast<Limb>(garner.p01 >> 64)} * v2;
+      // acc += low + x0 + (x1 << 64)
+      u128 s = u128{acc[0]} + static_cast<Limb>(low) + static_cast<Limb>(x0);
+      acc[0] = static_cast<Limb>(s);
+      s = (s >> 64) + acc[1] + static_cast<Limb>(low >> 64) + static_cast<Limb>(x0 >> 64) +
+          static_cast<Limb>(x1);
+      acc[1] = static_cast<Limb>(s);
+      acc[2] += static_cast<Limb>(s >> 64) + static_cast<Limb>(x1 >> 64);
+      if (radix == Radix::kBinary) {
+        out[i] = acc[0];
+        acc[0] = acc[1];
+        acc[1] = acc[2];
+        acc[2] = 0;
+      } else {
+        out[i] = DivChunk3(acc);
+      }
+    }
+  }
+
+  Limbs roots_[3][2];
+};
+
+}  // namespace
+
+void MulNtt(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out) {
+  Ntt ntt;
+  const std::size_t n = na + nb;
+  const std::size_t size = Ntt::SizeFor(n);
+  Spectrum sa = ntt.Transform(a, na, size);
+  if (a == b && na == nb) {
+    ntt.Multiply(radix, sa, sa, n, out);
+  } else {
+    Spectrum sb = ntt.Transform(b, nb, size);
+    ntt.Multiply(radix, sa, sb, n, out);
   }
 }
 
@@ -476,41 +557,6 @@ Limbs ChunksToBinarySchoolbook(const Limb* chunks, std::size_t n) {
   return limbs;
 }
 
-// powers[j] = base^(2^j), built by squaring up to the count asked for.
-void GrowPowers(Radix radix, std::vector<Limbs>& powers, std::size_t count) {
-  while (powers.size() < count) powers.push_back(Mul(radix, powers.back(), powers.back()));
-}
-
-// Largest power of two below n (n >= 2), and its exponent.
-std::size_t SplitPoint(std::size_t n, unsigned& log) {
-  std::size_t k = 1;
-  log = 0;
-  while (2 * k < n) k *= 2, ++log;
-  return k;
-}
-
-// result = high * power + low, all in the given radix.
-Limbs Combine(Radix radix, const Limbs& high, const Limbs& power, const Limbs& low) {
-  Limbs result = Mul(radix, high, power);
-  if (result.size() < low.size()) result.resize(low.size(), 0);
-  if (!low.empty()) {
-    result.push_back(0);
-    AddInPlace(radix, result.data(), result.size(), low.data(), low.size());
-  }
-  Trim(result);
-  return result;
-}
-
-Limbs ChunksToBinary(const Limb* chunks, std::size_t n, std::vector<Limbs>& powers) {
-  if (n <= kConvertThreshold) return ChunksToBinarySchoolbook(chunks, n);
-  unsigned log = 0;
-  std::size_t k = SplitPoint(n, log);
-  GrowPowers(Radix::kBinary, powers, log + 1);
-  Limbs low = ChunksToBinary(chunks, k, powers);
-  Limbs high = ChunksToBinary(chunks + k, n - k, powers);
-  return Combine(Radix::kBinary, high, powers[log], low);
-}
-
 // ---- Binary to decimal ---------------------------------------------------------------------
 
 // Binary limbs[0, n) to chunks of 19 digits, least significant first, trimmed.
@@ -533,15 +579,81 @@ Limbs BinaryToChunksSchoolbook(const Limb* limbs, std::size_t n) {
   return chunks;
 }
 
-Limbs BinaryToChunks(const Limb* limbs, std::size_t n, std::vector<Limbs>& powers) {
-  if (n <= kConvertThreshold) return BinaryToChunksSchoolbook(limbs, n);
-  unsigned log = 0;
-  std::size_t k = SplitPoint(n, log);
-  GrowPowers(Radix::kDecimal, powers, log + 1);
-  Limbs low = BinaryToChunks(limbs, k, powers);
-  Limbs high = BinaryToChunks(limbs + k, n - k, powers);
-  return Combine(Radix::kDecimal, high, powers[log], low);
+// ---- Both ways -----------------------------------------------------------------------------
+
+// Rewrites digits[0, n) of the input radix (least significant first) in the output radix.
+// The digits are cut into blocks of `block` (schoolbook); then, level by level, each pair of
+// neighbours becomes high * power + low, where power = input radix^(block 2^level) written in
+// the output radix, squared from level to level. One level's products all share one power, so
+// its transform is made once a level.
+template <typename Schoolbook>
+Limbs Rewrite(Radix out, const Limb* digits, std::size_t n, std::size_t block,
+              Schoolbook schoolbook) {
+  n = TrimmedSize(digits, n);
+  if (n <= block) return schoolbook(digits, n);
+  std::vector<Limbs> parts;
+  parts.reserve((n + block - 1) / block);
+  for (std::size_t i = 0; i < n; i += block)
+    parts.push_back(schoolbook(digits + i, std::min(block, n - i)));
+  Limbs power;
+  {
+    Limbs one(block + 1, 0);
+    one[block] = 1;
+    power = schoolbook(one.data(), one.size());
+  }
+  Ntt ntt;
+  while (parts.size() > 1) {
+    Spectrum cached;  // of power, at the size most products of the level need
+    std::vector<Limbs> next;
+    next.reserve((parts.size() + 1) / 2);
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+      Limbs& low = parts[i];
+      Limbs& high = parts[i + 1];
+      Limbs sum;
+      if (!high.empty()) {
+        const std::size_t np = power.size() + high.size();
+        sum.resize(std::max(np, low.size()) + 1, 0);
+        if (std::min(high.size(), power.size()) < kNttThreshold) {
+          Mul(out, high.data(), high.size(), power.data(), power.size(), sum.data());
+        } else {
+          const std::size_t size = Ntt::SizeFor(np);
+          if (cached.size != size) cached = ntt.Transform(power.data(), power.size(), size);
+          Spectrum sh = ntt.Transform(high.data(), high.size(), size);
+          ntt.Multiply(out, sh, cached, np, sum.data());
+        }
+      } else {
+        sum.resize(low.size() + 1, 0);
+      }
+      if (!low.empty()) AddInPlace(out, sum.data(), sum.size(), low.data(), low.size());
+      Trim(sum);
+      next.push_back(std::move(sum));
+      Limbs().swap(low);
+      Limbs().swap(high);
+    }
+    if (parts.size() % 2) next.push_back(std::move(parts.back()));
+    parts = std::move(next);
+    if (parts.size() > 1) {
+      Spectrum().values.swap(cached.values);
+      if (power.size() < kNttThreshold) {
+        power = Mul(out, power, power);
+      } else {
+        const std::size_t np = 2 * power.size();
+        Spectrum sp = ntt.Transform(power.data(), power.size(), Ntt::SizeFor(np));
+        Limbs square(np);
+        ntt.Multiply(out, sp, sp, np, square.data());
+        Trim(square);
+        power = std::move(square);
+      }
+    }
+  }
+  return std::move(parts.front());
 }
+
+// Blocks whose powers, and products of two such, fit a transform of a power-of-two size with
+// little to spare: 32 chunks of 19 digits make 32 * 0.986 limbs, and 63 limbs make
+// 63 * 1.014 chunks.
+constexpr std::size_t kChunkBlock = 32;
+constexpr std::size_t kLimbBlock = 63;
 
 std::string WriteChunks(const Limbs& chunks) {
   if (chunks.empty()) return "0";
@@ -566,8 +678,8 @@ std::string WriteChunks(const Limbs& chunks) {
 
 Limbs DecimalToLimbs(std::string_view digits) {
   Limbs chunks = ReadChunks(digits);
-  std::vector<Limbs> powers{Limbs{kChunk}};
-  return ChunksToBinary(chunks.data(), chunks.size(), powers);
+  return Rewrite(Radix::kBinary, chunks.data(), chunks.size(), kChunkBlock,
+                 ChunksToBinarySchoolbook);
 }
 
 Limbs DecimalToLimbsSchoolbook(std::string_view digits) {
@@ -576,9 +688,8 @@ Limbs DecimalToLimbsSchoolbook(std::string_view digits) {
 }
 
 std::string LimbsToDecimal(const Limbs& limbs) {
-  // 2^64 = 1 844674407370955161 6 written in chunks of 19 digits.
-  std::vector<Limbs> powers{Limbs{8446744073709551616ull, 1}};
-  return WriteChunks(BinaryToChunks(limbs.data(), TrimmedSize(limbs.data(), limbs.size()), powers));
+  return WriteChunks(
+      Rewrite(Radix::kDecimal, limbs.data(), limbs.size(), kLimbBlock, BinaryToChunksSchoolbook));
 }
 
 std::string LimbsToDecimalSchoolbook(const Limbs& limbs) {

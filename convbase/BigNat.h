@@ -25,8 +25,6 @@ constexpr unsigned kChunkDigits = 19;
 // Sizes (in limbs of the smaller factor) from which the faster method takes over.
 constexpr std::size_t kKaratsubaThreshold = 32;
 constexpr std::size_t kNttThreshold = 1200;
-// Numbers of at most this many limbs are converted by the schoolbook method.
-constexpr std::size_t kConvertThreshold = 48;
 
 // out[0, na + nb) = a * b. The factors must not overlap out; na, nb >= 1. Every limb of a
 // decimal factor must be below 10^19.

@@ -99,10 +99,10 @@ TEST(BigNatMul, DecimalLimbsStayBelowTheRadix) {
   }
 }
 
-// Digit counts around the schoolbook threshold of the conversion (19 digits a chunk) and its
-// first few splits, and large enough for the transform to take over.
-const std::size_t kDigitCounts[] = {1,    18,   19,   20,   911,  912,   913,   931,  932,
-                                    1824, 1825, 1843, 3649, 7297, 24000, 47000, 60001};
+// Digit counts around the conversion's schoolbook block (32 chunks of 19 digits) and its
+// first levels, and large enough for the transform to take over (from 64 blocks).
+const std::size_t kDigitCounts[] = {1,    18,   19,   20,   607,   608,   609,   627,  1216,
+                                    1217, 2432, 2451, 4865, 24000, 77824, 77843, 90000};
 
 std::string Digits(std::size_t n, int kind, std::mt19937_64& rng) {
   std::string s(n, '0');
@@ -134,8 +134,9 @@ TEST(BigNatConvert, DecimalToLimbsMatchesSchoolbook) {
   EXPECT_TRUE(DecimalToLimbs(std::string(5000, '0')).empty());
 }
 
-// Limb counts around the schoolbook threshold (48) and its splits, and past the transform's.
-const std::size_t kLimbCounts[] = {1, 2, 47, 48, 49, 96, 97, 191, 193, 385, 1000, 2400, 2600, 5000};
+// Limb counts around the conversion's schoolbook block (63 limbs) and its first levels, and
+// large enough for the transform to take over (from 64 blocks).
+const std::size_t kLimbCounts[] = {1, 2, 62, 63, 64, 126, 127, 252, 253, 1000, 4032, 4033, 8100};
 
 TEST(BigNatConvert, LimbsToDecimalMatchesSchoolbook) {
   std::mt19937_64 rng(11);
