@@ -152,7 +152,7 @@ void KaratsubaBalanced(Radix radix, const Limb* a, const Limb* b, std::size_t n,
 void KaratsubaAny(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb,
                   Limb* out) {
   if (na < nb) std::swap(a, b), std::swap(na, nb);
-  if (nb < kKaratsubaThreshold) {
+  if (nb < KaratsubaThreshold(radix)) {
     MulSchoolbook(radix, a, na, b, nb, out);
     return;
   }
@@ -170,7 +170,7 @@ void KaratsubaAny(Radix radix, const Limb* a, std::size_t na, const Limb* b, std
 }
 
 void KaratsubaBalanced(Radix radix, const Limb* a, const Limb* b, std::size_t n, Limb* out) {
-  if (n < kKaratsubaThreshold) {
+  if (n < KaratsubaThreshold(radix)) {
     MulSchoolbook(radix, a, n, b, n, out);
     return;
   }
@@ -274,10 +274,10 @@ void GrowRootTable(const Modulus& mod, Limbs& table, std::size_t size, bool inve
     for (std::size_t j = 0; j < len; ++j) table[len + j] = table[2 * len + 2 * j];
 }
 
-// Decimation in frequency: natural order in, bit-reversed order out; values below 2p.
+// Decimation in frequency: natural order in (below 2p), bit-reversed order out (below 2p).
 void Forward(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
   const Lazy lazy{mod};
-  for (std::size_t len = size / 2; len >= 1; len /= 2)
+  for (std::size_t len = size / 2; len >= 2; len /= 2)
     for (std::size_t i = 0; i < size; i += 2 * len) {
       Limb* lo = x + i;
       Limb* hi = lo + len;
@@ -288,20 +288,31 @@ void Forward(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
         hi[j] = lazy.Mul(u - v + lazy.p2, w[j]);
       }
     }
+  for (std::size_t i = 0; i < size; i += 2) {  // the root of the last level is 1
+    Limb u = x[i], v = x[i + 1];
+    x[i] = lazy.Reduce(u + v);
+    x[i + 1] = lazy.Reduce(u - v + lazy.p2);
+  }
 }
 
-// Decimation in time: bit-reversed order in, natural order out; values below 2p.
+// Decimation in time: bit-reversed order in (below 2p), natural order out (below 4p). Each
+// level leaves its sums below 4p and reduces its inputs first.
 void Inverse(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
   const Lazy lazy{mod};
-  for (std::size_t len = 1; len < size; len *= 2)
+  for (std::size_t i = 0; i < size; i += 2) {  // the root of the first level is 1
+    Limb u = x[i], v = x[i + 1];
+    x[i] = u + v;
+    x[i + 1] = u - v + lazy.p2;
+  }
+  for (std::size_t len = 2; len < size; len *= 2)
     for (std::size_t i = 0; i < size; i += 2 * len) {
       Limb* lo = x + i;
       Limb* hi = lo + len;
       const Limb* w = roots + len;
       for (std::size_t j = 0; j < len; ++j) {
-        Limb u = lo[j], v = lazy.Mul(hi[j], w[j]);
-        lo[j] = lazy.Reduce(u + v);
-        hi[j] = lazy.Reduce(u - v + lazy.p2);
+        Limb u = lazy.Reduce(lo[j]), v = lazy.Mul(hi[j], w[j]);
+        lo[j] = u + v;
+        hi[j] = u - v + lazy.p2;
       }
     }
 }
@@ -400,7 +411,8 @@ class Ntt {
       Limb* r = residues.data() + k * size;
       for (std::size_t i = 0; i < size; ++i) r[i] = lazy.Mul(x[i], y[i]);
       Inverse(mod, r, size, Roots(k, size, true));
-      // Out of the transform (size^-1) and of the Montgomery forms of the inputs (2^128).
+      // Out of the transform (size^-1) and of the Montgomery forms of the inputs (2^128); the
+      // values are below 4p, as Mul allows.
       Limb scale = static_cast<Limb>(u128{PowPlain(size, mod.p - 2, mod.p)} * mod.r2 % mod.p);
       for (std::size_t i = 0; i < n; ++i) r[i] = mod.Mul(r[i], scale);
     }
@@ -474,9 +486,9 @@ void MulNtt(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size
 
 void Mul(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out) {
   std::size_t small = std::min(na, nb);
-  if (small < kKaratsubaThreshold)
+  if (small < KaratsubaThreshold(radix))
     MulSchoolbook(radix, a, na, b, nb, out);
-  else if (small < kNttThreshold)
+  else if (small < NttThreshold(radix))
     KaratsubaAny(radix, a, na, b, nb, out);
   else
     MulNtt(radix, a, na, b, nb, out);
@@ -613,7 +625,7 @@ Limbs Rewrite(Radix out, const Limb* digits, std::size_t n, std::size_t block,
       if (!high.empty()) {
         const std::size_t np = power.size() + high.size();
         sum.resize(std::max(np, low.size()) + 1, 0);
-        if (std::min(high.size(), power.size()) < kNttThreshold) {
+        if (std::min(high.size(), power.size()) < NttThreshold(out)) {
           Mul(out, high.data(), high.size(), power.data(), power.size(), sum.data());
         } else {
           const std::size_t size = Ntt::SizeFor(np);
@@ -634,7 +646,7 @@ Limbs Rewrite(Radix out, const Limb* digits, std::size_t n, std::size_t block,
     parts = std::move(next);
     if (parts.size() > 1) {
       Spectrum().values.swap(cached.values);
-      if (power.size() < kNttThreshold) {
+      if (power.size() < NttThreshold(out)) {
         power = Mul(out, power, power);
       } else {
         const std::size_t np = 2 * power.size();

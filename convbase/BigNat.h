@@ -23,8 +23,13 @@ constexpr Limb kChunk = 10000000000000000000ull;  // 10^19
 constexpr unsigned kChunkDigits = 19;
 
 // Sizes (in limbs of the smaller factor) from which the faster method takes over.
-constexpr std::size_t kKaratsubaThreshold = 32;
-constexpr std::size_t kNttThreshold = 1200;
+// Decimal limbs make the schoolbook cheaper (one reduction a column) and every addition dearer.
+constexpr std::size_t KaratsubaThreshold(Radix radix) {
+  return radix == Radix::kBinary ? 48 : 160;
+}
+constexpr std::size_t NttThreshold(Radix radix) {
+  return radix == Radix::kBinary ? 512 : 320;
+}
 
 // out[0, na + nb) = a * b. The factors must not overlap out; na, nb >= 1. Every limb of a
 // decimal factor must be below 10^19.

@@ -51,9 +51,10 @@ struct Shape {
 
 // Sizes around every threshold of the multiplication, balanced and not.
 const Shape kShapes[] = {
-    {1, 1},       {2, 1},       {3, 3},       {31, 31},     {32, 32},   {33, 33},     {32, 31},
-    {63, 64},     {65, 65},     {100, 33},    {33, 100},    {257, 256}, {500, 40},    {1199, 1199},
-    {1200, 1200}, {1201, 1201}, {1300, 1250}, {2500, 1200}, {4000, 35}, {3000, 1700}, {2048, 2048},
+    {1, 1},     {2, 1},     {3, 3},       {47, 47},     {48, 48},     {49, 49},     {48, 47},
+    {97, 96},   {100, 49},  {49, 100},    {159, 159},   {160, 160},   {161, 161},   {257, 256},
+    {319, 319}, {320, 320}, {321, 321},   {500, 60},    {511, 511},   {512, 512},   {513, 513},
+    {700, 650}, {1100, 40}, {1300, 1250}, {2500, 1200}, {3000, 1700}, {2048, 2048},
 };
 
 TEST(BigNatMul, EveryMethodMatchesSchoolbook) {
@@ -100,7 +101,7 @@ TEST(BigNatMul, DecimalLimbsStayBelowTheRadix) {
 }
 
 // Digit counts around the conversion's schoolbook block (32 chunks of 19 digits) and its
-// first levels, and large enough for the transform to take over (from 64 blocks).
+// first levels, and large enough for the transform to take over (from 16 blocks).
 const std::size_t kDigitCounts[] = {1,    18,   19,   20,   607,   608,   609,   627,  1216,
                                     1217, 2432, 2451, 4865, 24000, 77824, 77843, 90000};
 
@@ -135,7 +136,7 @@ TEST(BigNatConvert, DecimalToLimbsMatchesSchoolbook) {
 }
 
 // Limb counts around the conversion's schoolbook block (63 limbs) and its first levels, and
-// large enough for the transform to take over (from 64 blocks).
+// large enough for the transform to take over (from 8 blocks).
 const std::size_t kLimbCounts[] = {1, 2, 62, 63, 64, 126, 127, 252, 253, 1000, 4032, 4033, 8100};
 
 TEST(BigNatConvert, LimbsToDecimalMatchesSchoolbook) {
