@@ -109,19 +109,23 @@ void Trim(Limbs& limbs) {
 
 // ---- Schoolbook ----------------------------------------------------------------------------
 
+// Column by column, as SchoolDecimal: the products of a column add up in three words.
 void SchoolBinary(const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out) {
-  std::fill(out, out + na + nb, Limb{0});
-  for (std::size_t i = 0; i < na; ++i) {
-    Limb carry = 0;
-    const Limb x = a[i];
-    Limb* row = out + i;
-    for (std::size_t j = 0; j < nb; ++j) {
-      u128 t = u128{x} * b[j] + row[j] + carry;
-      row[j] = static_cast<Limb>(t);
-      carry = static_cast<Limb>(t >> 64);
+  u128 acc = 0;
+  Limb over = 0;
+  for (std::size_t k = 0; k + 1 < na + nb; ++k) {
+    std::size_t lo = k + 1 > nb ? k + 1 - nb : 0;
+    std::size_t hi = std::min(k, na - 1);
+    for (std::size_t i = lo; i <= hi; ++i) {
+      u128 p = u128{a[i]} * b[k - i];
+      acc += p;
+      over += acc < p;
     }
-    row[nb] = carry;
+    out[k] = static_cast<Limb>(acc);
+    acc = (u128{over} << 64) | static_cast<Limb>(acc >> 64);
+    over = 0;
   }
+  out[na + nb - 1] = static_cast<Limb>(acc);
 }
 
 // Column by column: each column's products add up in three words, reduced once by 10^19.

@@ -28,7 +28,7 @@ constexpr std::size_t KaratsubaThreshold(Radix radix) {
   return radix == Radix::kBinary ? 48 : 160;
 }
 constexpr std::size_t NttThreshold(Radix radix) {
-  return radix == Radix::kBinary ? 512 : 320;
+  return radix == Radix::kBinary ? 400 : 320;
 }
 
 // out[0, na + nb) = a * b. The factors must not overlap out; na, nb >= 1. Every limb of a
