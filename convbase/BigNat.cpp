@@ -1,7 +1,8 @@
 // Multiplication in radix 2^64 or 10^19 (schoolbook, Karatsuba, and a number-theoretic
-// transform over three primes below 2^62), and the radix conversions built on it: a number
-// is split as high * B^k + low with k a power of two, both halves are converted on their own,
-// and the high half is multiplied by B^k written in the radix of the result.
+// transform over three primes below 2^62), and the radix conversions built on it: the digits
+// are cut into blocks converted by the schoolbook method, and then, level by level, pairs of
+// neighbours are joined as high * B^k + low, with B^k (B the input radix) written in the radix
+// of the result. Only multiplication is needed, never division by a long number.
 #include "convbase/BigNat.h"
 
 #include <algorithm>
