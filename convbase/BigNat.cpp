@@ -266,13 +266,12 @@ struct Lazy {
 
 // table[len + j] = w^j for the primitive (2 len)-th root of unity w, len = 1, 2, 4 .. size / 2,
 // in Montgomery form. The entries for len do not depend on size.
-void GrowRootTable(const Modulus& mod, Limbs& table, std::size_t size, bool inverse) {
+void GrowRootTable(const Modulus& mod, Limbs& table, std::size_t size) {
   if (table.size() >= size) return;
   std::size_t half = size / 2;
   table.assign(size, 0);
   Limb g = mod.ToMont(mod.root);
   Limb w = mod.Pow(g, (mod.p - 1) / size);
-  if (inverse) w = mod.Pow(w, size - 1);
   Limb x = mod.ToMont(1);
   for (std::size_t j = 0; j < half; ++j, x = mod.Mul(x, w)) table[half + j] = x;
   for (std::size_t len = half / 2; len >= 1; len /= 2)
@@ -300,8 +299,9 @@ void Forward(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
   }
 }
 
-// Decimation in time: bit-reversed order in (below 2p), natural order out (below 4p). Each
-// level leaves its sums below 4p and reduces its inputs first.
+// Decimation in time with the inverse roots: bit-reversed order in (below 2p), natural order
+// out (below 4p). Each level leaves its sums below 4p and reduces its inputs first. The inverse
+// of w^j is -w^(len - j), so the table of Forward serves, read backwards with the signs swapped.
 void Inverse(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
   const Lazy lazy{mod};
   for (std::size_t i = 0; i < size; i += 2) {  // the root of the first level is 1
@@ -309,17 +309,24 @@ void Inverse(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
     x[i] = u + v;
     x[i + 1] = u - v + lazy.p2;
   }
-  for (std::size_t len = 2; len < size; len *= 2)
+  for (std::size_t len = 2; len < size; len *= 2) {
+    const Limb* w = roots + 2 * len;  // w[-j] = w^(len - j)
     for (std::size_t i = 0; i < size; i += 2 * len) {
       Limb* lo = x + i;
       Limb* hi = lo + len;
-      const Limb* w = roots + len;
-      for (std::size_t j = 0; j < len; ++j) {
-        Limb u = lazy.Reduce(lo[j]), v = lazy.Mul(hi[j], w[j]);
-        lo[j] = u + v;
-        hi[j] = u - v + lazy.p2;
+      {
+        Limb u = lazy.Reduce(lo[0]), v = lazy.Reduce(hi[0]);
+        lo[0] = u + v;
+        hi[0] = u - v + lazy.p2;
+      }
+      for (std::size_t j = 1; j < len; ++j) {
+        Limb u = lazy.Reduce(lo[j]);
+        Limb v = lazy.Mul(hi[j], w[-static_cast<std::ptrdiff_t>(j)]);  // -hi w^-j
+        lo[j] = u - v + lazy.p2;
+        hi[j] = u + v;
       }
     }
+  }
 }
 
 Limb PowPlain(Limb base, Limb e, Limb p) {
@@ -397,38 +404,36 @@ class Ntt {
         v[i] = y >= p2 ? y - p2 : y;
       }
       std::fill(v + n, v + size, Limb{0});
-      Forward(mod, v, size, Roots(k, size, false));
+      Forward(mod, v, size, Roots(k, size));
     }
     return s;
   }
 
-  // out[0, n) = the product of the numbers of the spectra a and b (which may be one object),
-  // when the product has at most n <= size limbs.
-  void Multiply(Radix radix, const Spectrum& a, const Spectrum& b, std::size_t n, Limb* out) {
+  // out[0, n) = the product of the numbers of the spectra a and b, when it has at most
+  // n <= size limbs. Works in the values of a, which it leaves spent; b may be a.
+  void Multiply(Radix radix, Spectrum& a, const Spectrum& b, std::size_t n, Limb* out) {
     static const Garner garner = MakeGarner();
     const std::size_t size = a.size;
-    Limbs residues(3 * size);
     for (int k = 0; k < 3; ++k) {
       const Modulus& mod = kModuli[k];
       const Lazy lazy{mod};
-      const Limb* x = a.values.data() + k * size;
+      Limb* r = a.values.data() + k * size;
       const Limb* y = b.values.data() + k * size;
-      Limb* r = residues.data() + k * size;
-      for (std::size_t i = 0; i < size; ++i) r[i] = lazy.Mul(x[i], y[i]);
-      Inverse(mod, r, size, Roots(k, size, true));
+      for (std::size_t i = 0; i < size; ++i) r[i] = lazy.Mul(r[i], y[i]);
+      Inverse(mod, r, size, Roots(k, size));
       // Out of the transform (size^-1) and of the Montgomery forms of the inputs (2^128); the
       // values are below 4p, as Mul allows.
       Limb scale = static_cast<Limb>(u128{PowPlain(size, mod.p - 2, mod.p)} * mod.r2 % mod.p);
       for (std::size_t i = 0; i < n; ++i) r[i] = mod.Mul(r[i], scale);
     }
-    Reconstruct(radix, garner, residues.data(), size, n, out);
+    Reconstruct(radix, garner, a.values.data(), size, n, out);
+    a = Spectrum();
   }
 
  private:
-  const Limb* Roots(int k, std::size_t size, bool inverse) {
-    Limbs& table = roots_[k][inverse];
-    GrowRootTable(kModuli[k], table, size, inverse);
-    return table.data();
+  const Limb* Roots(int k, std::size_t size) {
+    GrowRootTable(kModuli[k], roots_[k], size);
+    return roots_[k].data();
   }
 
   // Each coefficient from its three residues, and the carries through the limbs.
@@ -471,7 +476,7 @@ class Ntt {
     }
   }
 
-  Limbs roots_[3][2];
+  Limbs roots_[3];
 };
 
 }  // namespace
