@@ -379,7 +379,7 @@ namespace {
 // The transforms of a number under the three primes, at one size. The limbs go in as they
 // are, which the transform reads as the Montgomery forms of limb 2^-64; Multiply takes the
 // factor 2^128 back out.
-struct Spectrum {
+struct Transformed {
   std::size_t size = 0;
   Limbs values;  // size values a prime
 };
@@ -393,8 +393,8 @@ class Ntt {
     return size;
   }
 
-  Spectrum Transform(const Limb* x, std::size_t n, std::size_t size) {
-    Spectrum s{size, Limbs(3 * size)};
+  Transformed Transform(const Limb* x, std::size_t n, std::size_t size) {
+    Transformed s{size, Limbs(3 * size)};
     for (int k = 0; k < 3; ++k) {
       const Modulus& mod = kModuli[k];
       const Limb p2 = 2 * mod.p;
@@ -409,9 +409,9 @@ class Ntt {
     return s;
   }
 
-  // out[0, n) = the product of the numbers of the spectra a and b, when it has at most
+  // out[0, n) = the product of the numbers of the transforms a and b, when it has at most
   // n <= size limbs. Works in the values of a, which it leaves spent; b may be a.
-  void Multiply(Radix radix, Spectrum& a, const Spectrum& b, std::size_t n, Limb* out) {
+  void Multiply(Radix radix, Transformed& a, const Transformed& b, std::size_t n, Limb* out) {
     static const Garner garner = MakeGarner();
     const std::size_t size = a.size;
     for (int k = 0; k < 3; ++k) {
@@ -427,7 +427,7 @@ class Ntt {
       for (std::size_t i = 0; i < n; ++i) r[i] = mod.Mul(r[i], scale);
     }
     Reconstruct(radix, garner, a.values.data(), size, n, out);
-    a = Spectrum();
+    a = Transformed();
   }
 
  private:
@@ -485,11 +485,11 @@ void MulNtt(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size
   Ntt ntt;
   const std::size_t n = na + nb;
   const std::size_t size = Ntt::SizeFor(n);
-  Spectrum sa = ntt.Transform(a, na, size);
+  Transformed sa = ntt.Transform(a, na, size);
   if (a == b && na == nb) {
     ntt.Multiply(radix, sa, sa, n, out);
   } else {
-    Spectrum sb = ntt.Transform(b, nb, size);
+    Transformed sb = ntt.Transform(b, nb, size);
     ntt.Multiply(radix, sa, sb, n, out);
   }
 }
@@ -625,7 +625,7 @@ Limbs Rewrite(Radix out, const Limb* digits, std::size_t n, std::size_t block,
   }
   Ntt ntt;
   while (parts.size() > 1) {
-    Spectrum cached;  // of power, at the size most products of the level need
+    Transformed cached;  // of power, at the size most products of the level need
     std::vector<Limbs> next;
     next.reserve((parts.size() + 1) / 2);
     for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
@@ -640,7 +640,7 @@ Limbs Rewrite(Radix out, const Limb* digits, std::size_t n, std::size_t block,
         } else {
           const std::size_t size = Ntt::SizeFor(np);
           if (cached.size != size) cached = ntt.Transform(power.data(), power.size(), size);
-          Spectrum sh = ntt.Transform(high.data(), high.size(), size);
+          Transformed sh = ntt.Transform(high.data(), high.size(), size);
           ntt.Multiply(out, sh, cached, np, sum.data());
         }
       } else {
@@ -655,12 +655,12 @@ Limbs Rewrite(Radix out, const Limb* digits, std::size_t n, std::size_t block,
     if (parts.size() % 2) next.push_back(std::move(parts.back()));
     parts = std::move(next);
     if (parts.size() > 1) {
-      Spectrum().values.swap(cached.values);
+      Transformed().values.swap(cached.values);
       if (power.size() < NttThreshold(out)) {
         power = Mul(out, power, power);
       } else {
         const std::size_t np = 2 * power.size();
-        Spectrum sp = ntt.Transform(power.data(), power.size(), Ntt::SizeFor(np));
+        Transformed sp = ntt.Transform(power.data(), power.size(), Ntt::SizeFor(np));
         Limbs square(np);
         ntt.Multiply(out, sp, sp, np, square.data());
         Trim(square);
