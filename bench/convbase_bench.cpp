@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/inputs.h"
+#include "convbase/BigNat.h"
 #include "convbase/ConvBaseX.h"
 
 namespace morvane::bench {
@@ -130,6 +131,38 @@ void BM_BaseToDecimal(benchmark::State& state, std::uint8_t base, Kind kind) {
 BENCHMARK_CAPTURE(BM_BaseToDecimal, base2, 2, Kind::Binary)->Apply(NumberSizes);
 BENCHMARK_CAPTURE(BM_BaseToDecimal, base8, 8, Kind::Octal)->Apply(NumberSizes);
 BENCHMARK_CAPTURE(BM_BaseToDecimal, base16, 16, Kind::Hexa)->Apply(NumberSizes);
+
+// The multiplication methods behind them on two numbers of n limbs, for placing the
+// thresholds between them.
+using MulMethod = void (*)(bignat::Radix, const bignat::Limb*, std::size_t, const bignat::Limb*,
+                           std::size_t, bignat::Limb*);
+void BM_Mul(benchmark::State& state, bignat::Radix radix, MulMethod method) {
+  const std::size_t n = Size(state);
+  bignat::Limbs a(n), b(n), out(2 * n);
+  std::uint64_t x = 0x9E3779B97F4A7C15ull;
+  for (std::size_t i = 0; i < n; ++i) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    a[i] = radix == bignat::Radix::kBinary ? x : x % bignat::kChunk;
+    b[i] = radix == bignat::Radix::kBinary ? ~x : ~x % bignat::kChunk;
+  }
+  for (auto _ : state) {
+    method(radix, a.data(), n, b.data(), n, out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+void MulSizes(benchmark::internal::Benchmark* b) {
+  b->RangeMultiplier(2)->Range(32, 4096)->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK_CAPTURE(BM_Mul, binary_schoolbook, bignat::Radix::kBinary, bignat::MulSchoolbook)
+    ->Apply(MulSizes);
+BENCHMARK_CAPTURE(BM_Mul, binary_karatsuba, bignat::Radix::kBinary, bignat::MulKaratsuba)
+    ->Apply(MulSizes);
+BENCHMARK_CAPTURE(BM_Mul, binary_ntt, bignat::Radix::kBinary, bignat::MulNtt)->Apply(MulSizes);
+BENCHMARK_CAPTURE(BM_Mul, decimal_schoolbook, bignat::Radix::kDecimal, bignat::MulSchoolbook)
+    ->Apply(MulSizes);
+BENCHMARK_CAPTURE(BM_Mul, decimal_karatsuba, bignat::Radix::kDecimal, bignat::MulKaratsuba)
+    ->Apply(MulSizes);
+BENCHMARK_CAPTURE(BM_Mul, decimal_ntt, bignat::Radix::kDecimal, bignat::MulNtt)->Apply(MulSizes);
 
 // ---- Alphabet Base64 ---------------------------------------------------------------------------
 

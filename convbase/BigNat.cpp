@@ -1,0 +1,721 @@
+// Multiplication in radix 2^64 or 10^19 (schoolbook, Karatsuba, and a number-theoretic
+// transform over three primes below 2^62), and the radix conversions built on it: the digits
+// are cut into blocks converted by the schoolbook method, and then, level by level, pairs of
+// neighbours are joined as high * B^k + low, with B^k (B the input radix) written in the radix
+// of the result. Only multiplication is needed, never division by a long number.
+#include "convbase/BigNat.h"
+
+#include <algorithm>
+#include <array>
+
+namespace morvane::bignat {
+
+namespace {
+
+using u128 = unsigned __int128;
+
+// ---- One limb ------------------------------------------------------------------------------
+
+// floor((2^128 - 1) / kChunk) - 2^64, for division by kChunk through multiplication.
+constexpr Limb kChunkInverse = static_cast<Limb>(~u128{0} / kChunk);
+
+// (hi, lo) / kChunk with hi < kChunk; returns the quotient, leaves the remainder in rem.
+inline Limb DivChunk(Limb hi, Limb lo, Limb& rem) {
+  u128 q = u128{kChunkInverse} * hi;
+  q += (u128{hi + 1} << 64) | lo;
+  auto q1 = static_cast<Limb>(q >> 64);
+  auto q0 = static_cast<Limb>(q);
+  Limb r = lo - q1 * kChunk;
+  Limb over = 0 - static_cast<Limb>(r > q0);
+  q1 += over;  // minus one when the estimate was one too large
+  r += kChunk & over;
+  Limb again = 0 - static_cast<Limb>(r >= kChunk);
+  q1 -= again;
+  r -= kChunk & again;
+  rem = r;
+  return q1;
+}
+
+// Three words w[0] + w[1] 2^64 + w[2] 2^128 divided by kChunk in place; returns the remainder.
+inline Limb DivChunk3(Limb w[3]) {
+  Limb r = 0;
+  w[2] = DivChunk(0, w[2], r);
+  w[1] = DivChunk(r, w[1], r);
+  w[0] = DivChunk(r, w[0], r);
+  return r;
+}
+
+inline Limb AddLimb(Radix radix, Limb a, Limb b, Limb& carry) {
+  if (radix == Radix::kBinary) {
+    Limb s = a + carry;
+    Limb c = s < carry;
+    s += b;
+    carry = c | (s < b);
+    return s;
+  }
+  Limb t = b + carry;  // at most 10^19
+  Limb s = a + t;
+  bool over = s < a || s >= kChunk;
+  carry = over;
+  return over ? s - kChunk : s;
+}
+
+inline Limb SubLimb(Radix radix, Limb a, Limb b, Limb& borrow) {
+  if (radix == Radix::kBinary) {
+    Limb d = a - b;
+    Limb c = a < b;
+    Limb e = d - borrow;
+    borrow = c | (d < borrow);
+    return e;
+  }
+  Limb t = b + borrow;  // at most 10^19
+  borrow = a < t;
+  return borrow ? a + (kChunk - t) : a - t;
+}
+
+// a[0, na) += b[0, nb), nb <= na; returns the carry out of a.
+Limb AddInPlace(Radix radix, Limb* a, std::size_t na, const Limb* b, std::size_t nb) {
+  Limb carry = 0;
+  std::size_t i = 0;
+  for (; i < nb; ++i) a[i] = AddLimb(radix, a[i], b[i], carry);
+  for (; carry && i < na; ++i) a[i] = AddLimb(radix, a[i], 0, carry);
+  return carry;
+}
+
+// a[0, na) -= b[0, nb), nb <= na, a >= b.
+void SubInPlace(Radix radix, Limb* a, std::size_t na, const Limb* b, std::size_t nb) {
+  Limb borrow = 0;
+  std::size_t i = 0;
+  for (; i < nb; ++i) a[i] = SubLimb(radix, a[i], b[i], borrow);
+  for (; borrow && i < na; ++i) a[i] = SubLimb(radix, a[i], 0, borrow);
+}
+
+// out[0, na + 1) = a[0, na) + b[0, nb), nb <= na.
+void Add(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out) {
+  Limb carry = 0;
+  std::size_t i = 0;
+  for (; i < nb; ++i) out[i] = AddLimb(radix, a[i], b[i], carry);
+  for (; i < na; ++i) out[i] = AddLimb(radix, a[i], 0, carry);
+  out[na] = carry;
+}
+
+std::size_t TrimmedSize(const Limb* a, std::size_t n) {
+  while (n > 0 && a[n - 1] == 0) --n;
+  return n;
+}
+
+void Trim(Limbs& limbs) {
+  limbs.resize(TrimmedSize(limbs.data(), limbs.size()));
+}
+
+// ---- Schoolbook ----------------------------------------------------------------------------
+
+// Column by column, as SchoolDecimal: the products of a column add up in three words.
+void SchoolBinary(const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out) {
+  u128 acc = 0;
+  Limb over = 0;
+  for (std::size_t k = 0; k + 1 < na + nb; ++k) {
+    std::size_t lo = k + 1 > nb ? k + 1 - nb : 0;
+    std::size_t hi = std::min(k, na - 1);
+    for (std::size_t i = lo; i <= hi; ++i) {
+      u128 p = u128{a[i]} * b[k - i];
+      acc += p;
+      over += acc < p;
+    }
+    out[k] = static_cast<Limb>(acc);
+    acc = (u128{over} << 64) | static_cast<Limb>(acc >> 64);
+    over = 0;
+  }
+  out[na + nb - 1] = static_cast<Limb>(acc);
+}
+
+// Column by column: each column's products add up in three words, reduced once by 10^19.
+void SchoolDecimal(const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out) {
+  u128 carry = 0;
+  for (std::size_t k = 0; k + 1 < na + nb; ++k) {
+    std::size_t lo = k + 1 > nb ? k + 1 - nb : 0;
+    std::size_t hi = std::min(k, na - 1);
+    u128 acc = carry;
+    Limb over = 0;
+    for (std::size_t i = lo; i <= hi; ++i) {
+      u128 p = u128{a[i]} * b[k - i];
+      acc += p;
+      over += acc < p;
+    }
+    Limb w[3] = {static_cast<Limb>(acc), static_cast<Limb>(acc >> 64), over};
+    out[k] = DivChunk3(w);
+    carry = (u128{w[1]} << 64) | w[0];
+  }
+  out[na + nb - 1] = static_cast<Limb>(carry);  // below 10^19: the product has na + nb limbs
+}
+
+// ---- Karatsuba -----------------------------------------------------------------------------
+
+void KaratsubaBalanced(Radix radix, const Limb* a, const Limb* b, std::size_t n, Limb* out);
+
+// Any shapes: the longer factor is cut into pieces as long as the shorter one.
+void KaratsubaAny(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb,
+                  Limb* out) {
+  if (na < nb) std::swap(a, b), std::swap(na, nb);
+  if (nb < KaratsubaThreshold(radix)) {
+    MulSchoolbook(radix, a, na, b, nb, out);
+    return;
+  }
+  if (na == nb) {
+    KaratsubaBalanced(radix, a, b, na, out);
+    return;
+  }
+  std::fill(out, out + na + nb, Limb{0});
+  Limbs piece(2 * nb);
+  for (std::size_t i = 0; i < na; i += nb) {
+    std::size_t len = std::min(nb, na - i);
+    KaratsubaAny(radix, a + i, len, b, nb, piece.data());
+    AddInPlace(radix, out + i, na + nb - i, piece.data(), len + nb);
+  }
+}
+
+void KaratsubaBalanced(Radix radix, const Limb* a, const Limb* b, std::size_t n, Limb* out) {
+  if (n < KaratsubaThreshold(radix)) {
+    MulSchoolbook(radix, a, n, b, n, out);
+    return;
+  }
+  const std::size_t m = n / 2;  // low halves
+  const std::size_t h = n - m;  // high halves, h >= m
+  KaratsubaBalanced(radix, a, b, m, out);
+  KaratsubaBalanced(radix, a + m, b + m, h, out + 2 * m);
+  Limbs sums(2 * (h + 1));
+  Limb* sa = sums.data();
+  Limb* sb = sa + h + 1;
+  Add(radix, a + m, h, a, m, sa);
+  Add(radix, b + m, h, b, m, sb);
+  Limbs mid(2 * (h + 1));
+  KaratsubaBalanced(radix, sa, sb, h + 1, mid.data());
+  // mid = a0 b1 + a1 b0, which has at most n + 1 limbs.
+  SubInPlace(radix, mid.data(), mid.size(), out, 2 * m);
+  SubInPlace(radix, mid.data(), mid.size(), out + 2 * m, 2 * h);
+  std::size_t len = std::min(TrimmedSize(mid.data(), mid.size()), 2 * n - m);
+  AddInPlace(radix, out + m, 2 * n - m, mid.data(), len);
+}
+
+// ---- Number-theoretic transform ------------------------------------------------------------
+
+// Arithmetic modulo a prime p < 2^62 in Montgomery form (x stands for x 2^64 mod p).
+struct Modulus {
+  Limb p;
+  Limb pinv;  // p^-1 mod 2^64
+  Limb r2;    // 2^128 mod p
+  Limb root;  // a generator of the multiplicative group
+
+  // a b 2^-64 mod p for a b < p 2^64.
+  Limb Mul(Limb a, Limb b) const {
+    u128 t = u128{a} * b;
+    Limb m = static_cast<Limb>(t) * pinv;
+    auto hi = static_cast<Limb>(t >> 64);
+    auto mp = static_cast<Limb>((u128{m} * p) >> 64);
+    return hi >= mp ? hi - mp : hi - mp + p;
+  }
+  Limb Add(Limb a, Limb b) const {
+    Limb s = a + b;
+    return s >= p ? s - p : s;
+  }
+  Limb Sub(Limb a, Limb b) const { return a >= b ? a - b : a - b + p; }
+  Limb ToMont(Limb a) const { return Mul(a, r2); }  // any a < 2^64
+  Limb FromMont(Limb a) const { return Mul(a, 1); }
+  Limb Pow(Limb montBase, std::uint64_t e) const {
+    Limb r = ToMont(1);
+    for (; e; e >>= 1, montBase = Mul(montBase, montBase))
+      if (e & 1) r = Mul(r, montBase);
+    return r;
+  }
+};
+
+constexpr Limb InverseMod2To64(Limb p) {
+  Limb x = p;  // right to 3 bits for odd p
+  for (int i = 0; i < 5; ++i) x *= 2 - p * x;
+  return x;
+}
+
+constexpr Modulus MakeModulus(Limb p, Limb root) {
+  u128 r = (u128{1} << 64) % p;
+  return Modulus{p, InverseMod2To64(p), static_cast<Limb>(r * r % p), root};
+}
+
+// c 2^50 + 1, all above 2^61, so that their product exceeds 2^185.
+constexpr std::array<Modulus, 3> kModuli = {
+    MakeModulus(4601552919265804289ull, 3),   // 4087 2^50 + 1
+    MakeModulus(4546383823830515713ull, 10),  // 4038 2^50 + 1
+    MakeModulus(4522739925786820609ull, 37),  // 4017 2^50 + 1
+};
+
+// Lazy forms: a value modulo p is held as any number below 2p (4p < 2^64), and reduced only
+// where a sum could otherwise grow past that.
+struct Lazy {
+  const Modulus& mod;
+  Limb p2 = 2 * mod.p;
+
+  // a b 2^-64 mod p, in (0, 2p), for a < 4p and b < p (or a, b < 2p).
+  Limb Mul(Limb a, Limb b) const {
+    u128 t = u128{a} * b;
+    Limb m = static_cast<Limb>(t) * mod.pinv;
+    auto hi = static_cast<Limb>(t >> 64);
+    auto mp = static_cast<Limb>((u128{m} * mod.p) >> 64);
+    return hi - mp + mod.p;
+  }
+  Limb Reduce(Limb a) const { return a >= p2 ? a - p2 : a; }  // for a < 4p
+};
+
+// table[len + j] = w^j for the primitive (2 len)-th root of unity w, len = 1, 2, 4 .. size / 2,
+// in Montgomery form. The entries for len do not depend on size.
+void GrowRootTable(const Modulus& mod, Limbs& table, std::size_t size) {
+  if (table.size() >= size) return;
+  std::size_t half = size / 2;
+  table.assign(size, 0);
+  Limb g = mod.ToMont(mod.root);
+  Limb w = mod.Pow(g, (mod.p - 1) / size);
+  Limb x = mod.ToMont(1);
+  for (std::size_t j = 0; j < half; ++j, x = mod.Mul(x, w)) table[half + j] = x;
+  for (std::size_t len = half / 2; len >= 1; len /= 2)
+    for (std::size_t j = 0; j < len; ++j) table[len + j] = table[2 * len + 2 * j];
+}
+
+// Decimation in frequency: natural order in (below 2p), bit-reversed order out (below 2p).
+void Forward(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
+  const Lazy lazy{mod};
+  for (std::size_t len = size / 2; len >= 2; len /= 2)
+    for (std::size_t i = 0; i < size; i += 2 * len) {
+      Limb* lo = x + i;
+      Limb* hi = lo + len;
+      const Limb* w = roots + len;
+      for (std::size_t j = 0; j < len; ++j) {
+        Limb u = lo[j], v = hi[j];
+        lo[j] = lazy.Reduce(u + v);
+        hi[j] = lazy.Mul(u - v + lazy.p2, w[j]);
+      }
+    }
+  for (std::size_t i = 0; i < size; i += 2) {  // the root of the last level is 1
+    Limb u = x[i], v = x[i + 1];
+    x[i] = lazy.Reduce(u + v);
+    x[i + 1] = lazy.Reduce(u - v + lazy.p2);
+  }
+}
+
+// Decimation in time with the inverse roots: bit-reversed order in (below 2p), natural order
+// out (below 4p). Each level leaves its sums below 4p and reduces its inputs first. The inverse
+// of w^j is -w^(len - j), so the table of Forward serves, read backwards with the signs swapped.
+void Inverse(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
+  const Lazy lazy{mod};
+  for (std::size_t i = 0; i < size; i += 2) {  // the root of the first level is 1
+    Limb u = x[i], v = x[i + 1];
+    x[i] = u + v;
+    x[i + 1] = u - v + lazy.p2;
+  }
+  for (std::size_t len = 2; len < size; len *= 2) {
+    const Limb* w = roots + 2 * len;  // w[-j] = w^(len - j)
+    for (std::size_t i = 0; i < size; i += 2 * len) {
+      Limb* lo = x + i;
+      Limb* hi = lo + len;
+      {
+        Limb u = lazy.Reduce(lo[0]), v = lazy.Reduce(hi[0]);
+        lo[0] = u + v;
+        hi[0] = u - v + lazy.p2;
+      }
+      for (std::size_t j = 1; j < len; ++j) {
+        Limb u = lazy.Reduce(lo[j]);
+        Limb v = lazy.Mul(hi[j], w[-static_cast<std::ptrdiff_t>(j)]);  // -hi w^-j
+        lo[j] = u - v + lazy.p2;
+        hi[j] = u + v;
+      }
+    }
+  }
+}
+
+Limb PowPlain(Limb base, Limb e, Limb p) {
+  u128 r = 1, b = base % p;
+  for (; e; e >>= 1, b = b * b % p)
+    if (e & 1) r = r * b % p;
+  return static_cast<Limb>(r);
+}
+
+// Constants of the reconstruction from the three residues, in Montgomery form.
+struct Garner {
+  Limb inv01;   // p0^-1 mod p1
+  Limb inv012;  // (p0 p1)^-1 mod p2
+  Limb p0mod2;  // p0 mod p2
+  u128 p01;     // p0 p1
+};
+
+Garner MakeGarner() {
+  const Modulus& m0 = kModuli[0];
+  const Modulus& m1 = kModuli[1];
+  const Modulus& m2 = kModuli[2];
+  Garner g{};
+  // Pow works on Montgomery forms; ToMont of x then Pow gives (x^e) in Montgomery form, which
+  // is just what Mul needs as its constant factor.
+  g.inv01 = m1.Pow(m1.ToMont(m0.p % m1.p), m1.p - 2);
+  Limb p01mod2 = static_cast<Limb>(u128{m0.p} * m1.p % m2.p);
+  g.inv012 = m2.Pow(m2.ToMont(p01mod2), m2.p - 2);
+  g.p0mod2 = m2.ToMont(m0.p % m2.p);
+  g.p01 = u128{m0.p} * m1.p;
+  return g;
+}
+
+}  // namespace
+
+void MulSchoolbook(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb,
+                   Limb* out) {
+  if (radix == Radix::kBinary)
+    SchoolBinary(a, na, b, nb, out);
+  else
+    SchoolDecimal(a, na, b, nb, out);
+}
+
+void MulKaratsuba(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb,
+                  Limb* out) {
+  KaratsubaAny(radix, a, na, b, nb, out);
+}
+
+namespace {
+
+// The transforms of a number under the three primes, at one size. The limbs go in as they
+// are, which the transform reads as the Montgomery forms of limb 2^-64; Multiply takes the
+// factor 2^128 back out.
+struct Transformed {
+  std::size_t size = 0;
+  Limbs values;  // size values a prime
+};
+
+// Transforms and multiplies; keeps its tables of roots of unity for the sizes it has met.
+class Ntt {
+ public:
+  static std::size_t SizeFor(std::size_t limbs) {
+    std::size_t size = 2;
+    while (size < limbs) size *= 2;
+    return size;
+  }
+
+  Transformed Transform(const Limb* x, std::size_t n, std::size_t size) {
+    Transformed s{size, Limbs(3 * size)};
+    for (int k = 0; k < 3; ++k) {
+      const Modulus& mod = kModuli[k];
+      const Limb p2 = 2 * mod.p;
+      Limb* v = s.values.data() + k * size;
+      for (std::size_t i = 0; i < n; ++i) {
+        Limb y = x[i] >= p2 ? x[i] - p2 : x[i];  // x < 2^64 < 6p
+        v[i] = y >= p2 ? y - p2 : y;
+      }
+      std::fill(v + n, v + size, Limb{0});
+      Forward(mod, v, size, Roots(k, size));
+    }
+    return s;
+  }
+
+  // out[0, n) = the product of the numbers of the transforms a and b, when it has at most
+  // n <= size limbs. Works in the values of a, which it leaves spent; b may be a.
+  void Multiply(Radix radix, Transformed& a, const Transformed& b, std::size_t n, Limb* out) {
+    static const Garner garner = MakeGarner();
+    const std::size_t size = a.size;
+    for (int k = 0; k < 3; ++k) {
+      const Modulus& mod = kModuli[k];
+      const Lazy lazy{mod};
+      Limb* r = a.values.data() + k * size;
+      const Limb* y = b.values.data() + k * size;
+      for (std::size_t i = 0; i < size; ++i) r[i] = lazy.Mul(r[i], y[i]);
+      Inverse(mod, r, size, Roots(k, size));
+      // Out of the transform (size^-1) and of the Montgomery forms of the inputs (2^128); the
+      // values are below 4p, as Mul allows.
+      Limb scale = static_cast<Limb>(u128{PowPlain(size, mod.p - 2, mod.p)} * mod.r2 % mod.p);
+      for (std::size_t i = 0; i < n; ++i) r[i] = mod.Mul(r[i], scale);
+    }
+    Reconstruct(radix, garner, a.values.data(), size, n, out);
+    a = Transformed();
+  }
+
+ private:
+  const Limb* Roots(int k, std::size_t size) {
+    GrowRootTable(kModuli[k], roots_[k], size);
+    return roots_[k].data();
+  }
+
+  // Each coefficient from its three residues, and the carries through the limbs.
+  static void Reconstruct(Radix radix, const Garner& garner, const Limb* residues, std::size_t size,
+                          std::size_t n, Limb* out) {
+    const Modulus& m1 = kModuli[1];
+    const Modulus& m2 = kModuli[2];
+    const Limb p0 = kModuli[0].p;
+    const Limb* r0 = residues;
+    const Limb* r1 = r0 + size;
+    const Limb* r2 = r1 + size;
+    Limb acc[3] = {0, 0, 0};  // the carry into the next limb
+    for (std::size_t i = 0; i < n; ++i) {
+      // x = v0 + p0 v1 + p0 p1 v2, below 2^186.
+      Limb v0 = r0[i];
+      Limb v0m1 = v0 >= m1.p ? v0 - m1.p : v0;
+      Limb v1 = m1.Mul(m1.Sub(r1[i], v0m1), garner.inv01);
+      Limb v0m2 = v0 >= m2.p ? v0 - m2.p : v0;
+      Limb v1m2 = v1 >= m2.p ? v1 - m2.p : v1;
+      Limb t = m2.Sub(m2.Sub(r2[i], v0m2), m2.Mul(v1m2, garner.p0mod2));
+      Limb v2 = m2.Mul(t, garner.inv012);
+      u128 low = u128{p0} * v1 + v0;
+      u128 x0 = u128{static_cast<Limb>(garner.p01)} * v2;
+      u128 x1 = u128{static_cast<Limb>(garner.p01 >> 64)} * v2;
+      // acc += low + x0 + (x1 << 64)
+      u128 s = u128{acc[0]} + static_cast<Limb>(low) + static_cast<Limb>(x0);
+      acc[0] = static_cast<Limb>(s);
+      s = (s >> 64) + acc[1] + static_cast<Limb>(low >> 64) + static_cast<Limb>(x0 >> 64) +
+          static_cast<Limb>(x1);
+      acc[1] = static_cast<Limb>(s);
+      acc[2] += static_cast<Limb>(s >> 64) + static_cast<Limb>(x1 >> 64);
+      if (radix == Radix::kBinary) {
+        out[i] = acc[0];
+        acc[0] = acc[1];
+        acc[1] = acc[2];
+        acc[2] = 0;
+      } else {
+        out[i] = DivChunk3(acc);
+      }
+    }
+  }
+
+  Limbs roots_[3];
+};
+
+}  // namespace
+
+void MulNtt(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out) {
+  Ntt ntt;
+  const std::size_t n = na + nb;
+  const std::size_t size = Ntt::SizeFor(n);
+  Transformed sa = ntt.Transform(a, na, size);
+  if (a == b && na == nb) {
+    ntt.Multiply(radix, sa, sa, n, out);
+  } else {
+    Transformed sb = ntt.Transform(b, nb, size);
+    ntt.Multiply(radix, sa, sb, n, out);
+  }
+}
+
+void Mul(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out) {
+  std::size_t small = std::min(na, nb);
+  if (small < KaratsubaThreshold(radix))
+    MulSchoolbook(radix, a, na, b, nb, out);
+  else if (small < NttThreshold(radix))
+    KaratsubaAny(radix, a, na, b, nb, out);
+  else
+    MulNtt(radix, a, na, b, nb, out);
+}
+
+Limbs Mul(Radix radix, const Limbs& a, const Limbs& b) {
+  if (a.empty() || b.empty()) return {};
+  Limbs out(a.size() + b.size());
+  Mul(radix, a.data(), a.size(), b.data(), b.size(), out.data());
+  Trim(out);
+  return out;
+}
+
+// ---- Decimal to binary ---------------------------------------------------------------------
+
+namespace {
+
+Limb ReadChunk(const char* p, std::size_t n) {
+  Limb v = 0;
+  for (std::size_t i = 0; i < n; ++i) v = v * 10 + static_cast<unsigned>(p[i] - '0');
+  return v;
+}
+
+// The digits as chunks of 19, least significant first; leading zeros are skipped.
+Limbs ReadChunks(std::string_view digits) {
+  std::size_t start = digits.find_first_not_of('0');
+  if (start == std::string_view::npos) return {};
+  const char* p = digits.data() + start;
+  std::size_t n = digits.size() - start;
+  Limbs chunks((n + kChunkDigits - 1) / kChunkDigits);
+  std::size_t c = 0;
+  for (std::size_t end = n; end > 0; ++c) {
+    std::size_t len = std::min<std::size_t>(end, kChunkDigits);
+    chunks[c] = ReadChunk(p + end - len, len);
+    end -= len;
+  }
+  return chunks;
+}
+
+// Several multiplications by 10^19 run in one sweep over the limbs: stage s works on what
+// stage s - 1 just produced for the same limb, so the stages' carry chains overlap instead of
+// running one after the other.
+constexpr unsigned kStages = 4;
+
+// limbs = limbs * 10^(19 * stages) + the chunks, most significant chunk first.
+template <unsigned Stages>
+void MulAddChunks(Limbs& limbs, const Limb* chunks) {
+  Limb carry[Stages];
+  for (unsigned s = 0; s < Stages; ++s) carry[s] = chunks[s];
+  std::size_t n = limbs.size();
+  limbs.resize(n + Stages, 0);
+  for (std::size_t i = 0; i < n + Stages; ++i) {
+    Limb x = limbs[i];
+    for (unsigned s = 0; s < Stages; ++s) {
+      u128 t = u128{x} * kChunk + carry[s];
+      x = static_cast<Limb>(t);
+      carry[s] = static_cast<Limb>(t >> 64);
+    }
+    limbs[i] = x;
+  }
+  Trim(limbs);
+}
+
+// chunks[0, n), least significant first, to binary limbs.
+Limbs ChunksToBinarySchoolbook(const Limb* chunks, std::size_t n) {
+  while (n > 0 && chunks[n - 1] == 0) --n;
+  Limbs limbs;
+  if (n == 0) return limbs;
+  limbs.reserve(n + kStages + 1);
+  limbs.push_back(chunks[n - 1]);
+  std::size_t i = n - 1;  // chunks left
+  Limb staged[kStages];
+  for (; i >= kStages; i -= kStages) {
+    for (unsigned s = 0; s < kStages; ++s) staged[s] = chunks[i - 1 - s];
+    MulAddChunks<kStages>(limbs, staged);
+  }
+  for (; i > 0; --i) MulAddChunks<1>(limbs, &chunks[i - 1]);
+  return limbs;
+}
+
+// ---- Binary to decimal ---------------------------------------------------------------------
+
+// Binary limbs[0, n) to chunks of 19 digits, least significant first, trimmed.
+Limbs BinaryToChunksSchoolbook(const Limb* limbs, std::size_t n) {
+  Limbs rest(limbs, limbs + TrimmedSize(limbs, n));
+  Limbs chunks;
+  chunks.reserve(rest.size() * 64 / 63 + kStages + 1);
+  // Several divisions by 10^19 in one sweep, as in MulAddChunks.
+  while (!rest.empty()) {
+    Limb rem[kStages] = {};
+    for (std::size_t i = rest.size(); i-- > 0;) {
+      Limb q = rest[i];
+      for (unsigned s = 0; s < kStages; ++s) q = DivChunk(rem[s], q, rem[s]);
+      rest[i] = q;
+    }
+    for (unsigned s = 0; s < kStages; ++s) chunks.push_back(rem[s]);
+    Trim(rest);
+  }
+  Trim(chunks);
+  return chunks;
+}
+
+// ---- Both ways -----------------------------------------------------------------------------
+
+// Rewrites digits[0, n) of the input radix (least significant first) in the output radix.
+// The digits are cut into blocks of `block` (schoolbook); then, level by level, each pair of
+// neighbours becomes high * power + low, where power = input radix^(block 2^level) written in
+// the output radix, squared from level to level. One level's products all share one power, so
+// its transform is made once a level.
+template <typename Schoolbook>
+Limbs Rewrite(Radix out, const Limb* digits, std::size_t n, std::size_t block,
+              Schoolbook schoolbook) {
+  n = TrimmedSize(digits, n);
+  if (n <= block) return schoolbook(digits, n);
+  std::vector<Limbs> parts;
+  parts.reserve((n + block - 1) / block);
+  for (std::size_t i = 0; i < n; i += block)
+    parts.push_back(schoolbook(digits + i, std::min(block, n - i)));
+  Limbs power;
+  {
+    Limbs one(block + 1, 0);
+    one[block] = 1;
+    power = schoolbook(one.data(), one.size());
+  }
+  Ntt ntt;
+  while (parts.size() > 1) {
+    Transformed cached;  // of power, at the size most products of the level need
+    std::vector<Limbs> next;
+    next.reserve((parts.size() + 1) / 2);
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+      Limbs& low = parts[i];
+      Limbs& high = parts[i + 1];
+      Limbs sum;
+      if (!high.empty()) {
+        const std::size_t np = power.size() + high.size();
+        sum.resize(std::max(np, low.size()) + 1, 0);
+        if (std::min(high.size(), power.size()) < NttThreshold(out)) {
+          Mul(out, high.data(), high.size(), power.data(), power.size(), sum.data());
+        } else {
+          const std::size_t size = Ntt::SizeFor(np);
+          if (cached.size != size) cached = ntt.Transform(power.data(), power.size(), size);
+          Transformed sh = ntt.Transform(high.data(), high.size(), size);
+          ntt.Multiply(out, sh, cached, np, sum.data());
+        }
+      } else {
+        sum.resize(low.size() + 1, 0);
+      }
+      if (!low.empty()) AddInPlace(out, sum.data(), sum.size(), low.data(), low.size());
+      Trim(sum);
+      next.push_back(std::move(sum));
+      Limbs().swap(low);
+      Limbs().swap(high);
+    }
+    if (parts.size() % 2) next.push_back(std::move(parts.back()));
+    parts = std::move(next);
+    if (parts.size() > 1) {
+      Transformed().values.swap(cached.values);
+      if (power.size() < NttThreshold(out)) {
+        power = Mul(out, power, power);
+      } else {
+        const std::size_t np = 2 * power.size();
+        Transformed sp = ntt.Transform(power.data(), power.size(), Ntt::SizeFor(np));
+        Limbs square(np);
+        ntt.Multiply(out, sp, sp, np, square.data());
+        Trim(square);
+        power = std::move(square);
+      }
+    }
+  }
+  return std::move(parts.front());
+}
+
+// Blocks whose powers, and products of two such, fit a transform of a power-of-two size with
+// little to spare: 32 chunks of 19 digits make 32 * 0.986 limbs, and 63 limbs make
+// 63 * 1.014 chunks.
+constexpr std::size_t kChunkBlock = 32;
+constexpr std::size_t kLimbBlock = 63;
+
+std::string WriteChunks(const Limbs& chunks) {
+  if (chunks.empty()) return "0";
+  char top[20];
+  std::size_t topLen = 0;
+  for (Limb v = chunks.back(); v != 0; v /= 10) top[topLen++] = static_cast<char>('0' + v % 10);
+  std::string out(topLen + kChunkDigits * (chunks.size() - 1), '0');
+  char* w = out.data();
+  for (std::size_t i = topLen; i-- > 0;) *w++ = top[i];
+  for (std::size_t c = chunks.size() - 1; c-- > 0;) {
+    Limb v = chunks[c];
+    for (std::size_t i = kChunkDigits; i-- > 0;) {
+      w[i] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    }
+    w += kChunkDigits;
+  }
+  return out;
+}
+
+}  // namespace
+
+Limbs DecimalToLimbs(std::string_view digits) {
+  Limbs chunks = ReadChunks(digits);
+  return Rewrite(Radix::kBinary, chunks.data(), chunks.size(), kChunkBlock,
+                 ChunksToBinarySchoolbook);
+}
+
+Limbs DecimalToLimbsSchoolbook(std::string_view digits) {
+  Limbs chunks = ReadChunks(digits);
+  return ChunksToBinarySchoolbook(chunks.data(), chunks.size());
+}
+
+std::string LimbsToDecimal(const Limbs& limbs) {
+  return WriteChunks(
+      Rewrite(Radix::kDecimal, limbs.data(), limbs.size(), kLimbBlock, BinaryToChunksSchoolbook));
+}
+
+std::string LimbsToDecimalSchoolbook(const Limbs& limbs) {
+  return WriteChunks(BinaryToChunksSchoolbook(limbs.data(), limbs.size()));
+}
+
+}  // namespace morvane::bignat
