@@ -50,11 +50,11 @@ class BusyTest : public ::testing::Test {
   TForm1 form{dialogs, opener};
 };
 
-// Decoding a hexadecimal number of 200,000 digits takes far longer than a moment.
+// Decoding a hexadecimal number of a million digits takes far longer than a moment.
 TEST_F(BusyTest, LongCommandShowsTheWaitCursorAndKeepsTheWindowPainted) {
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  form.WriteArea(Area::Decode, "1" + std::string(200000, '0'));
+  form.WriteArea(Area::Decode, "1" + std::string(1000000, '0'));
   QApplication::processEvents();
 
   PaintCounter counter;
@@ -82,7 +82,7 @@ TEST_F(BusyTest, LongCommandShowsTheWaitCursorAndKeepsTheWindowPainted) {
   EXPECT_EQ(OverrideShape(), std::nullopt);
   EXPECT_TRUE(dialogs.boxes.empty());
   const std::string result = form.ReadArea(Area::Encode);
-  EXPECT_GT(result.size(), 200000u);
+  EXPECT_GT(result.size(), 1000000u);
   EXPECT_EQ(result.find_first_not_of("0123456789"), std::string::npos);
 }
 
