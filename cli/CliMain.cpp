@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/CliPlatform.h"
 #include "commands/Commands.h"
 #include "commands/MorvaneConfig.h"
 #include "commands/Streaming.h"
@@ -38,7 +39,7 @@ constexpr std::string_view Usage =
 // Writes all of data to fd; false on failure.
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
+    const long n = cli::WriteSome(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -49,7 +50,7 @@ bool WriteAll(int fd, std::string_view data) {
 }
 
 void Err(std::string_view text) {
-  WriteAll(2, text);
+  cli::WriteError(text);
 }
 
 int UsageError(const std::string& reason) {
@@ -74,7 +75,7 @@ bool ReadAll(int fd, std::string& text) {
       // Full: look for more before growing, so that an input of the expected size is never
       // copied.
       char probe[64 * 1024];
-      const ssize_t n = ::read(fd, probe, sizeof probe);
+      const long n = cli::ReadSome(fd, probe, sizeof probe);
       if (n < 0) {
         if (errno == EINTR) continue;
         return false;
@@ -86,7 +87,7 @@ bool ReadAll(int fd, std::string& text) {
       text.resize(text.size() * 2);
       continue;
     }
-    const ssize_t n = ::read(fd, text.data() + length, text.size() - length);
+    const long n = cli::ReadSome(fd, text.data() + length, text.size() - length);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -114,7 +115,7 @@ class FdSource final : public Source {
   }
   std::size_t Read(char* buffer, std::size_t n) override {
     for (;;) {
-      const ssize_t k = ::read(fd_, buffer, n);
+      const long k = cli::ReadSome(fd_, buffer, n);
       if (k >= 0) return static_cast<std::size_t>(k);
       if (errno != EINTR) throw InputError(std::strerror(errno));
     }
@@ -387,7 +388,7 @@ int Main(int argc, char** argv) {
   int fd = 0;
   if (operands.size() > fileAt && operands[fileAt] != "-") {
     path = std::string(operands[fileAt]);
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = cli::OpenInput(path);
     if (fd < 0) return UsageError("cannot read '" + path + "': " + std::strerror(errno));
   }
   auto cannotRead = [&](const char* reason) {
@@ -421,7 +422,11 @@ int Main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
-    return morvane::Main(argc, argv);
+    std::vector<std::string> args = morvane::cli::StartProcess(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& a : args) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    return morvane::Main(static_cast<int>(args.size()), pointers.data());
   } catch (const std::bad_alloc&) {
     morvane::Err("morvane-cli: out of memory\n");
     return 70;

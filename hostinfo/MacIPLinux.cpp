@@ -56,15 +56,15 @@ class LinuxAdapterPlatform final : public AdapterPlatform {
   void ResetAdapter(std::uint8_t) override {}
 
   std::uint8_t AdapterStatus(std::uint8_t lana, AdapterAddress& address) override {
-    if (lana >= listed_.size()) return NRC_BRIDGE;
+    if (lana >= listed_.size()) return kNrcBridge;
     const Interface& wanted = listed_[lana];
     for (const Interface& now : ReadInterfaces()) {
       if (now.index == wanted.index && now.name == wanted.name) {
         address = now.address;
-        return NRC_GOODRET;
+        return kNrcGoodRet;
       }
     }
-    return NRC_BRIDGE;  // the interface has gone since it was listed
+    return kNrcBridge;  // the interface has gone since it was listed
   }
 
  private:
