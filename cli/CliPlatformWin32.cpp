@@ -84,7 +84,14 @@ long ReadSome(int fd, char* buffer, std::size_t n) {
 long WriteSome(int fd, const char* data, std::size_t n) {
   const auto count = static_cast<unsigned>(n < MaxTransfer ? n : MaxTransfer);
   const int written = _write(fd, data, count);
-  if (written < 0 && errno == EPIPE) EndQuietly();
+  if (written < 0) {
+    // The runtime reports a pipe without a reader as EPIPE or as EINVAL; the system's own
+    // code tells which it was.
+    const unsigned long error = _doserrno;
+    if (errno == EPIPE || error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA ||
+        error == ERROR_PIPE_NOT_CONNECTED)
+      EndQuietly();
+  }
   return written;
 }
 
