@@ -182,6 +182,9 @@ TEST_F(Cli, CommandsGiveTheButtonsOutcome) {
   const Case cases[] = {
       {{"encode", "mime"}, "Man", 0, "TWFu", ""},
       {{"decode", "mime"}, "TWFu\r\n", 0, "Man\0"s, ""},
+      // CR LF and Ctrl-Z pass as bytes both ways, with no text-mode translation.
+      {{"encode", "mime"}, "\x1A\r\n\x1A", 0, "Gg0KGg==", ""},
+      {{"decode", "mime"}, "Gg0KGg==", 0, "\x1A\r\n\x1A", ""},
       {{"encode", "mime"}, "", 1, "", Missing},
       {{"decode", "xx"}, "", 1, "", Missing},
       {{"encode", "base8"}, "", 1, "", "준비중입니다.\n"},
