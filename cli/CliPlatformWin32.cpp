@@ -8,12 +8,18 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstdlib>
 
 #include "cli/CliPlatform.h"
 
 namespace morvane::cli {
+
+// Files beyond 2 GiB: the build sets _FILE_OFFSET_BITS=64, without which the runtime's offsets
+// and sizes are 32 bits wide.
+static_assert(sizeof(off_t) == 8 && sizeof(static_cast<struct stat*>(nullptr)->st_size) == 8);
+
 namespace {
 
 // The C runtime takes at most INT_MAX bytes in one call; stay well below.
