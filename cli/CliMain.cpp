@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/CliPlatform.h"
 #include "cli/TempFile.h"
 #include "commands/Commands.h"
 #include "commands/MorvaneConfig.h"
@@ -45,7 +46,7 @@ constexpr std::string_view Usage =
 // Writes all of data to fd; false on failure.
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
+    const long n = cli::WriteSome(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -56,7 +57,7 @@ bool WriteAll(int fd, std::string_view data) {
 }
 
 void Err(std::string_view text) {
-  WriteAll(2, text);
+  cli::WriteError(text);
 }
 
 int UsageError(const std::string& reason) {
@@ -81,7 +82,7 @@ bool ReadAll(int fd, std::string& text) {
       // Full: look for more before growing, so that an input of the expected size is never
       // copied.
       char probe[64 * 1024];
-      const ssize_t n = ::read(fd, probe, sizeof probe);
+      const long n = cli::ReadSome(fd, probe, sizeof probe);
       if (n < 0) {
         if (errno == EINTR) continue;
         return false;
@@ -93,7 +94,7 @@ bool ReadAll(int fd, std::string& text) {
       text.resize(text.size() * 2);
       continue;
     }
-    const ssize_t n = ::read(fd, text.data() + length, text.size() - length);
+    const long n = cli::ReadSome(fd, text.data() + length, text.size() - length);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -111,7 +112,7 @@ template <class Done>
 bool ReadUntil(int fd, std::string& text, Done done) {
   char step[64 * 1024];
   while (!done(text)) {
-    const ssize_t n = ::read(fd, step, sizeof step);
+    const long n = cli::ReadSome(fd, step, sizeof step);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -138,7 +139,7 @@ class FdSource final : public Source {
   }
   std::size_t Read(char* buffer, std::size_t n) override {
     for (;;) {
-      const ssize_t k = ::read(fd_, buffer, n);
+      const long k = cli::ReadSome(fd_, buffer, n);
       if (k >= 0) return static_cast<std::size_t>(k);
       if (errno != EINTR) throw InputError(std::strerror(errno));
     }
@@ -395,18 +396,17 @@ std::optional<int> OpenInput(const Invocation& call, Input& input) {
   const auto& operands = call.operands;
   if (operands.size() > call.fileAt && operands[call.fileAt] != "-") {
     input.path = std::string(operands[call.fileAt]);
-    input.fd = ::open(input.path.c_str(), O_RDONLY | O_CLOEXEC);
+    input.fd = cli::OpenInput(input.path);
     if (input.fd < 0) return input.CannotRead(std::strerror(errno));
   }
-  struct stat in, out;
+  struct stat in;
   if (::fstat(input.fd, &in) != 0) {
     if (input.path.empty() && errno == EBADF) return std::nullopt;  // closed: reads as empty
     return input.CannotRead(std::strerror(errno));
   }
   if (S_ISDIR(in.st_mode)) return input.CannotRead(std::strerror(EISDIR));
   const bool readsText = !call.button || call.button->reads != Area::None;
-  if (readsText && S_ISREG(in.st_mode) && ::fstat(1, &out) == 0 && S_ISREG(out.st_mode) &&
-      in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+  if (readsText && cli::SameRegularFile(input.fd, 1))
     return input.CannotRead("input file is output file");
   return std::nullopt;
 }
@@ -491,7 +491,11 @@ int Main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
-    return morvane::Main(argc, argv);
+    std::vector<std::string> args = morvane::cli::StartProcess(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& a : args) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    return morvane::Main(static_cast<int>(args.size()), pointers.data());
   } catch (const std::bad_alloc&) {
     morvane::Err("morvane-cli: out of memory\n");
     return 70;

@@ -32,7 +32,7 @@ std::string ReadAdapterAddress(AdapterPlatform& platform) {
     platform.ResetAdapter(lana[i]);
     AdapterAddress address{};
     const std::uint8_t code = platform.AdapterStatus(lana[i], address);
-    if (code == NRC_GOODRET || code == NRC_INCOMP) text = FormatAdapterAddress(address);
+    if (code == kNrcGoodRet || code == kNrcIncomp) text = FormatAdapterAddress(address);
     ++i;
   } while (i < length && text == kAllZero);
   return text;

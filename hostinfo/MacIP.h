@@ -15,14 +15,14 @@ std::string ReadAdapterAddress();
 // ---- The adapter layer ------------------------------------------------------------------------
 
 // Result codes of an adapter command.
-inline constexpr std::uint8_t NRC_GOODRET = 0x00;  // success
-inline constexpr std::uint8_t NRC_INCOMP = 0x06;   // answer incomplete; read like success
-inline constexpr std::uint8_t NRC_BRIDGE = 0x23;   // no adapter with that number
+inline constexpr std::uint8_t kNrcGoodRet = 0x00;  // success
+inline constexpr std::uint8_t kNrcIncomp = 0x06;   // answer incomplete; read like success
+inline constexpr std::uint8_t kNrcBridge = 0x23;   // no adapter with that number
 
 // The commands that the three operations of AdapterPlatform stand for.
-inline constexpr std::uint8_t NCBENUM = 0x37;   // ListAdapters
-inline constexpr std::uint8_t NCBRESET = 0x32;  // ResetAdapter
-inline constexpr std::uint8_t NCBASTAT = 0x33;  // AdapterStatus
+inline constexpr std::uint8_t kNcbEnum = 0x37;   // ListAdapters
+inline constexpr std::uint8_t kNcbReset = 0x32;  // ResetAdapter
+inline constexpr std::uint8_t kNcbAStat = 0x33;  // AdapterStatus
 
 using AdapterAddress = std::array<std::uint8_t, 6>;
 
@@ -33,8 +33,8 @@ class AdapterPlatform {
   // The LAN adapter numbers in enumeration order; only the first 255 are used.
   virtual std::vector<std::uint8_t> ListAdapters() = 0;
   virtual void ResetAdapter(std::uint8_t lana) = 0;
-  // Returns a result code; address holds the adapter's address when the code is NRC_GOODRET or
-  // NRC_INCOMP.
+  // Returns a result code; address holds the adapter's address when the code is kNrcGoodRet or
+  // kNrcIncomp.
   virtual std::uint8_t AdapterStatus(std::uint8_t lana, AdapterAddress& address) = 0;
 };
 

@@ -29,7 +29,7 @@ class FakeAdapters final : public AdapterPlatform {
   std::uint8_t AdapterStatus(std::uint8_t lana, AdapterAddress& address) override {
     log += "S" + std::to_string(lana) + " ";
     const auto found = answers_.find(lana);
-    if (found == answers_.end()) return NRC_BRIDGE;
+    if (found == answers_.end()) return kNrcBridge;
     address = found->second.address;
     return found->second.code;
   }
@@ -57,53 +57,53 @@ TEST(ReadAdapterAddress, SelectionThroughFakeBackend) {
   const Case cases[] = {
       {"no adapters listed: adapter 0 asked once",
        {},
-       {{0, {NRC_GOODRET, kReal}}},
+       {{0, {kNrcGoodRet, kReal}}},
        "00:1A:2B:3C:4D:5E",
        "E R0 S0 "},
       {"no adapters listed, adapter 0 fails", {}, {}, "", "E R0 S0 "},
       {"no adapters listed, adapter 0 all zero",
        {},
-       {{0, {NRC_GOODRET, kZero}}},
+       {{0, {kNrcGoodRet, kZero}}},
        "00:00:00:00:00:00",
        "E R0 S0 "},
       {"all-zero adapter then a real one",
        {3, 5},
-       {{3, {NRC_GOODRET, kZero}}, {5, {NRC_GOODRET, kReal}}},
+       {{3, {kNrcGoodRet, kZero}}, {5, {kNrcGoodRet, kReal}}},
        "00:1A:2B:3C:4D:5E",
        "E R3 S3 R5 S5 "},
       {"first status fails: empty, nothing further asked",
        {3, 5},
-       {{3, {0x01, kOther}}, {5, {NRC_GOODRET, kReal}}},
+       {{3, {0x01, kOther}}, {5, {kNrcGoodRet, kReal}}},
        "",
        "E R3 S3 "},
       {"first real address ends the search",
        {3, 5},
-       {{3, {NRC_GOODRET, kOther}}, {5, {NRC_GOODRET, kReal}}},
+       {{3, {kNrcGoodRet, kOther}}, {5, {kNrcGoodRet, kReal}}},
        "F0:0D:CA:FE:0A:FF",
        "E R3 S3 "},
       {"incomplete answer is read like success",
        {2},
-       {{2, {NRC_INCOMP, kReal}}},
+       {{2, {kNrcIncomp, kReal}}},
        "00:1A:2B:3C:4D:5E",
        "E R2 S2 "},
       {"incomplete all-zero answer goes on",
        {2, 4},
-       {{2, {NRC_INCOMP, kZero}}, {4, {NRC_INCOMP, kOther}}},
+       {{2, {kNrcIncomp, kZero}}, {4, {kNrcIncomp, kOther}}},
        "F0:0D:CA:FE:0A:FF",
        "E R2 S2 R4 S4 "},
       {"failure after all zero keeps zeros and goes on",
        {1, 2, 3},
-       {{1, {NRC_GOODRET, kZero}}, {2, {0x05, kOther}}, {3, {NRC_GOODRET, kReal}}},
+       {{1, {kNrcGoodRet, kZero}}, {2, {0x05, kOther}}, {3, {kNrcGoodRet, kReal}}},
        "00:1A:2B:3C:4D:5E",
        "E R1 S1 R2 S2 R3 S3 "},
       {"every adapter all zero or failing",
        {1, 2, 3},
-       {{1, {NRC_GOODRET, kZero}}, {2, {NRC_GOODRET, kZero}}, {3, {0xFF, kReal}}},
+       {{1, {kNrcGoodRet, kZero}}, {2, {kNrcGoodRet, kZero}}, {3, {0xFF, kReal}}},
        "00:00:00:00:00:00",
        "E R1 S1 R2 S2 R3 S3 "},
       {"a listed adapter number may repeat",
        {7, 7},
-       {{7, {NRC_GOODRET, kZero}}},
+       {{7, {kNrcGoodRet, kZero}}},
        "00:00:00:00:00:00",
        "E R7 S7 R7 S7 "},
   };
@@ -117,8 +117,8 @@ TEST(ReadAdapterAddress, SelectionThroughFakeBackend) {
 TEST(ReadAdapterAddress, EveryOtherCodeLeavesTheText) {
   for (int code = 0; code < 256; ++code) {
     FakeAdapters fake({1, 2},
-                      {{1, {NRC_GOODRET, kZero}}, {2, {static_cast<std::uint8_t>(code), kReal}}});
-    const bool read = code == NRC_GOODRET || code == NRC_INCOMP;
+                      {{1, {kNrcGoodRet, kZero}}, {2, {static_cast<std::uint8_t>(code), kReal}}});
+    const bool read = code == kNrcGoodRet || code == kNrcIncomp;
     EXPECT_EQ(ReadAdapterAddress(fake), read ? "00:1A:2B:3C:4D:5E" : "00:00:00:00:00:00")
         << "code " << code;
   }
@@ -126,7 +126,7 @@ TEST(ReadAdapterAddress, EveryOtherCodeLeavesTheText) {
 
 TEST(ReadAdapterAddress, UsesAtMost255ListedNumbers) {
   std::vector<std::uint8_t> listed(300, 9);
-  FakeAdapters fake(listed, {{9, {NRC_GOODRET, kZero}}});
+  FakeAdapters fake(listed, {{9, {kNrcGoodRet, kZero}}});
   EXPECT_EQ(ReadAdapterAddress(fake), "00:00:00:00:00:00");
   std::size_t asked = 0;
   for (std::size_t at = fake.log.find("S9"); at != std::string::npos;
@@ -143,11 +143,11 @@ TEST(FormatAdapterAddress, UpperCasePairsWithColonsBetween) {
 }
 
 TEST(CommandCodes, KeepTheirValues) {
-  EXPECT_EQ(NRC_GOODRET, 0x00);
-  EXPECT_EQ(NRC_INCOMP, 0x06);
-  EXPECT_EQ(NCBENUM, 0x37);
-  EXPECT_EQ(NCBRESET, 0x32);
-  EXPECT_EQ(NCBASTAT, 0x33);
+  EXPECT_EQ(kNrcGoodRet, 0x00);
+  EXPECT_EQ(kNrcIncomp, 0x06);
+  EXPECT_EQ(kNcbEnum, 0x37);
+  EXPECT_EQ(kNcbReset, 0x32);
+  EXPECT_EQ(kNcbAStat, 0x33);
 }
 
 const std::regex kWellFormed("^([0-9A-F]{2}:){5}[0-9A-F]{2}$");
@@ -165,12 +165,12 @@ TEST(SystemBackend, NumbersAdaptersFromZeroAndRejectsOthers) {
     EXPECT_EQ(listed[k], k);
     platform->ResetAdapter(listed[k]);
     AdapterAddress address{};
-    EXPECT_EQ(platform->AdapterStatus(listed[k], address), NRC_GOODRET) << "adapter " << k;
+    EXPECT_EQ(platform->AdapterStatus(listed[k], address), kNrcGoodRet) << "adapter " << k;
   }
   AdapterAddress address{};
   const auto past = static_cast<std::uint8_t>(listed.size());
   if (listed.size() < 255) {
-    EXPECT_NE(platform->AdapterStatus(past, address), NRC_GOODRET);
+    EXPECT_NE(platform->AdapterStatus(past, address), kNrcGoodRet);
   }
 }
 

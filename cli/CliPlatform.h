@@ -1,0 +1,37 @@
+// What morvane-cli needs of the operating system beyond the C library's file descriptors.
+//
+// Every text that crosses this layer is UTF-8 (messages, arguments, file names); every result
+// is bytes, read and written unchanged.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvane::cli {
+
+// Prepares the process and returns its arguments, the program's name first, in UTF-8.
+// On Windows the standard streams are put in binary mode (no CR LF translation, no stop at
+// Ctrl-Z) and the arguments come from the wide command line.
+std::vector<std::string> StartProcess(int argc, char** argv);
+
+// Opens the file at path for reading bytes. Returns a file descriptor, or -1 with errno set;
+// a directory is refused with EISDIR.
+int OpenInput(const std::string& path);
+
+// True when both descriptors are open on one and the same regular file (a command reading it
+// while writing it would read its own output back without end).
+bool SameRegularFile(int a, int b);
+
+// read(2) and write(2) on a descriptor, for any n; a call may transfer fewer bytes than asked.
+// Returns the count, or -1 with errno set. A write to a pipe whose reader has gone ends the
+// process quietly, as the default SIGPIPE does on POSIX systems.
+long ReadSome(int fd, char* buffer, std::size_t n);
+long WriteSome(int fd, const char* data, std::size_t n);
+
+// Writes a UTF-8 message to standard error: as bytes when it is redirected, and so that it
+// shows correctly when it is a Windows console.
+void WriteError(std::string_view utf8);
+
+}  // namespace morvane::cli
