@@ -297,6 +297,9 @@ LRESULT TfrmAbout::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (reinterpret_cast<HWND>(lParam) == Image1) Image1Click();
         if (reinterpret_cast<HWND>(lParam) == Label1) Label1Click();
       }
+      // A click soon after the one that closed an earlier showing arrives as a double click;
+      // on the picture it is a click all the same. On the link, a double click opens it once.
+      if (HIWORD(wParam) == STN_DBLCLK && reinterpret_cast<HWND>(lParam) == Image1) Image1Click();
       return 0;
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);

@@ -51,9 +51,12 @@ namespace {
 
 void ShowBox(std::string_view text, UINT icon) {
   // No owner: the box is centred on the screen; task-modal, it disables every window of the
-  // program while it is up.
+  // program while it is up. A box without an owner hands the activation to no one when it
+  // closes, so the window that was active gets it back and the keyboard goes on working there.
+  HWND active = GetActiveWindow();
   MessageBoxW(nullptr, Widen(text).c_str(), ApplicationTitle().c_str(),
               MB_OK | MB_TASKMODAL | MB_SETFOREGROUND | icon);
+  if (active && IsWindow(active) && IsWindowEnabled(active)) SetForegroundWindow(active);
 }
 
 }  // namespace
