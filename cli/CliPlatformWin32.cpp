@@ -8,12 +8,18 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstdlib>
 
 #include "cli/CliPlatform.h"
 
 namespace morvane::cli {
+
+// Files beyond 2 GiB: the build sets _FILE_OFFSET_BITS=64, without which the runtime's offsets
+// and sizes are 32 bits wide.
+static_assert(sizeof(off_t) == 8 && sizeof(static_cast<struct stat*>(nullptr)->st_size) == 8);
+
 namespace {
 
 // The C runtime takes at most INT_MAX bytes in one call; stay well below.
@@ -84,7 +90,14 @@ long ReadSome(int fd, char* buffer, std::size_t n) {
 long WriteSome(int fd, const char* data, std::size_t n) {
   const auto count = static_cast<unsigned>(n < MaxTransfer ? n : MaxTransfer);
   const int written = _write(fd, data, count);
-  if (written < 0 && errno == EPIPE) EndQuietly();
+  if (written < 0) {
+    // The runtime reports a pipe without a reader as EPIPE or as EINVAL; the system's own
+    // code tells which it was.
+    const unsigned long error = _doserrno;
+    if (errno == EPIPE || error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA ||
+        error == ERROR_PIPE_NOT_CONNECTED)
+      EndQuietly();
+  }
   return written;
 }
 

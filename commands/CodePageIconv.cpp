@@ -1,4 +1,11 @@
 // The code page backend over iconv ("CP949").
+//
+// The table of the system is that of the Windows conversion calls for code page 949. iconv's
+// CP949 lacks a few of its entries, which are added here:
+// - the byte 0x80 is the character U+0080, both ways;
+// - the 188 user-defined pairs C9A1-C9FE and FEA1-FEFE are U+E000-U+E0BB in that order, both
+//   ways;
+// - U+F8F7 is written as the byte 0xFF (which reads as no character).
 #include <iconv.h>
 
 #include <mutex>
@@ -49,9 +56,32 @@ Converter& Encoder() {
   return c;
 }
 
+constexpr unsigned char ControlByte = 0x80;
+constexpr char16_t UserDefinedFirst = 0xE000;
+constexpr unsigned UserDefinedRow = 94;  // trail bytes A1 to FE
+constexpr unsigned char UserDefinedLeads[2] = {0xC9, 0xFE};
+constexpr char16_t WrittenAsFF = 0xF8F7;
+
+// The user-defined pair's character, or 0 when the bytes are no such pair.
+char16_t UserDefinedChar(const unsigned char* bytes, std::size_t length) {
+  if (length != 2 || bytes[1] < 0xA1 || bytes[1] > 0xFE) return 0;
+  for (unsigned row = 0; row < 2; ++row)
+    if (bytes[0] == UserDefinedLeads[row])
+      return static_cast<char16_t>(UserDefinedFirst + row * UserDefinedRow + (bytes[1] - 0xA1));
+  return 0;
+}
+
 }  // namespace
 
 bool DecodeAnsiChar(const unsigned char* bytes, std::size_t length, char16_t& out) {
+  if (length == 1 && bytes[0] == ControlByte) {
+    out = ControlByte;
+    return true;
+  }
+  if (const char16_t c = UserDefinedChar(bytes, length)) {
+    out = c;
+    return true;
+  }
   unsigned char wide[8];
   if (Decoder().Convert(bytes, length, wide, sizeof wide) != 2) return false;
   out = static_cast<char16_t>(wide[0] | (wide[1] << 8));
@@ -59,6 +89,20 @@ bool DecodeAnsiChar(const unsigned char* bytes, std::size_t length, char16_t& ou
 }
 
 std::size_t EncodeAnsiChar(char16_t c, unsigned char out[2]) {
+  if (c == ControlByte) {
+    out[0] = ControlByte;
+    return 1;
+  }
+  if (c == WrittenAsFF) {
+    out[0] = 0xFF;
+    return 1;
+  }
+  if (c >= UserDefinedFirst && c < UserDefinedFirst + 2 * UserDefinedRow) {
+    const unsigned k = c - UserDefinedFirst;
+    out[0] = UserDefinedLeads[k / UserDefinedRow];
+    out[1] = static_cast<unsigned char>(0xA1 + k % UserDefinedRow);
+    return 2;
+  }
   const unsigned char wide[2] = {static_cast<unsigned char>(c & 0xFF),
                                  static_cast<unsigned char>(c >> 8)};
   unsigned char bytes[8];

@@ -1,11 +1,14 @@
-// Adapter backend for Linux: the adapters are the network interfaces with a six-byte hardware
-// address, numbered from 0 in the order of their interface index.
+// Adapter backend for Linux. The adapters are those that NetBIOS would bind: the network
+// interfaces that are up, carry an IPv4 address and have a six-byte hardware address; loopback
+// is none of them. They are numbered from 0 in the order of their interface index.
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
+#include <net/if.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "hostinfo/MacIP.h"
@@ -20,19 +23,26 @@ struct Interface {
   AdapterAddress address{};
 };
 
-// The interfaces with a six-byte hardware address as the kernel reports them now, by index.
+// The adapters as the kernel reports them now, by index.
 std::vector<Interface> ReadInterfaces() {
   std::vector<Interface> found;
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) return found;
+  std::set<std::string> withIpv4;
+  for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next)
+    if (entry->ifa_addr != nullptr && entry->ifa_addr->sa_family == AF_INET &&
+        entry->ifa_name != nullptr)
+      withIpv4.insert(entry->ifa_name);
   for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
     if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_PACKET) continue;
+    if ((entry->ifa_flags & IFF_UP) == 0 || (entry->ifa_flags & IFF_LOOPBACK) != 0) continue;
+    if (entry->ifa_name == nullptr || withIpv4.count(entry->ifa_name) == 0) continue;
     sockaddr_ll link;
     std::memcpy(&link, entry->ifa_addr, sizeof link);
     if (link.sll_halen != 6) continue;
     Interface item;
     item.index = link.sll_ifindex;
-    item.name = entry->ifa_name != nullptr ? entry->ifa_name : "";
+    item.name = entry->ifa_name;
     std::memcpy(item.address.data(), link.sll_addr, 6);
     found.push_back(std::move(item));
   }

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -43,6 +44,18 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The program under test: the morvane-cli of this build, or the one that MORVANE_CLI names (a
+// Windows build's morvane-cli.exe, say), run through the program that MORVANE_CLI_RUNNER names
+// when it is set (scripts/wine-run).
+std::vector<std::string> ToolCommand() {
+  std::vector<std::string> command;
+  if (const char* runner = std::getenv("MORVANE_CLI_RUNNER"); runner && *runner)
+    command.push_back(runner);
+  const char* tool = std::getenv("MORVANE_CLI");
+  command.push_back(tool && *tool ? tool : MORVANE_CLI);
+  return command;
+}
+
 class Cli : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -75,12 +88,13 @@ class Cli : public ::testing::Test {
     }
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    args.insert(args.begin(), MORVANE_CLI);
+    const std::vector<std::string> command = ToolCommand();
+    args.insert(args.begin(), command.begin(), command.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid;
-    const int spawned = posix_spawn(&pid, MORVANE_CLI, &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0);
     Result r;
@@ -106,6 +120,48 @@ class Cli : public ::testing::Test {
     return r;
   }
 
+  // Runs the tool with standard output on a pipe that nobody reads, standard error to a file,
+  // and the default action for SIGPIPE. Returns the status and what was written to standard
+  // error.
+  Result RunIntoClosedPipe(std::vector<std::string> args, const std::string& input) {
+    const std::string in = Path("stdin"), err = Path("stderr");
+    WriteFile(in, input);
+    int fds[2] = {-1, -1};
+    EXPECT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);  // no reader, from the start
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const std::vector<std::string> command = ToolCommand();
+    args.insert(args.begin(), command.begin(), command.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(fds[1]);
+    EXPECT_EQ(spawned, 0);
+    Result r;
+    if (spawned != 0) return r;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.err = ReadFile(err);
+    return r;
+  }
+
   std::string dir_;
 };
 
@@ -126,6 +182,9 @@ TEST_F(Cli, CommandsGiveTheButtonsOutcome) {
   const Case cases[] = {
       {{"encode", "mime"}, "Man", 0, "TWFu", ""},
       {{"decode", "mime"}, "TWFu\r\n", 0, "Man\0"s, ""},
+      // CR LF and Ctrl-Z pass as bytes both ways, with no text-mode translation.
+      {{"encode", "mime"}, "\x1A\r\n\x1A", 0, "Gg0KGg==", ""},
+      {{"decode", "mime"}, "Gg0KGg==", 0, "\x1A\r\n\x1A", ""},
       {{"encode", "mime"}, "", 1, "", Missing},
       {{"decode", "xx"}, "", 1, "", Missing},
       {{"encode", "base8"}, "", 1, "", "준비중입니다.\n"},
@@ -263,6 +322,29 @@ TEST_F(Cli, InputFromAFileFromDashAndFromAPipe) {
   EXPECT_EQ(Run({"encode", "mime", "-"}, "Man\0\xFF"s).out, expected);
   EXPECT_EQ(Run({"encode", "mime"}, "Man\0\xFF"s, true).out, expected);
   EXPECT_EQ(Run({"encode", "mime"}, "", true).status, 1);
+}
+
+TEST_F(Cli, AFileNameInKorean) {
+  const std::string file = Path("한글 이름.txt");
+  WriteFile(file, "\xC7\xD1\xB1\xDB");
+  const Result r = Run({"encode", "utf8", file});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "%ED%95%9C%EA%B8%80");
+  EXPECT_EQ(r.err, "");
+  const std::string missing = Path("없는 파일.txt");
+  EXPECT_EQ(Run({"encode", "mime", missing}).err,
+            "morvane-cli: cannot read '" + missing + "': No such file or directory\n" + Usage);
+}
+
+// A reader that stops reading (head -c, a closed window) ends the tool without a word.
+TEST_F(Cli, AReaderThatClosesThePipeEndsTheToolQuietly) {
+  const std::string input(4 * 1024 * 1024, 'x');
+  for (const char* command : {"mime", "uu"}) {  // streamed, and written whole
+    SCOPED_TRACE(command);
+    const Result r = RunIntoClosedPipe({"encode", command}, command == "uu"s ? "abc" : input);
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 TEST_F(Cli, LargeInputsFromFilesAndPipes) {

@@ -25,8 +25,8 @@ TEST(CodePage, KoreanTextBothWays) {
 
 TEST(CodePage, BytesThatBeginNoCharacterBecomeOneQuestionMarkEach) {
   const std::pair<std::string, std::string> cases[] = {
-      {"\xC9\xA1", "??"},  // user-defined lead byte, then a lone lead at the end
-      {"\x80\x41", "?A"},  // 0x80 is no lead byte; decoding goes on at the next one
+      {"\xC9\xA0", "??"},  // user-defined lead byte, a trail out of range, a lone lead at the end
+      {"\xC9\x41", "?A"},  // decoding goes on at the next byte
       {"\xB0", "?"},       // lead byte cut off
       {"\xB0\x20", "? "},  // a trail byte out of range is read on its own
       {"\xFF\xC7\xD1", "?한"}, {"\xA1\xA1\xA1", "\u3000?"},  // a pair, then a lone lead
@@ -79,11 +79,30 @@ TEST(CodePage, EveryCharacterOfTheCodePageRoundTripsThroughUtf8) {
       ++pairs;
       ASSERT_EQ(Utf8ToAnsi(utf8), ansi) << lead << " " << trail;
     }
-  EXPECT_EQ(pairs, 17048);  // the double-byte characters of code page 949
-  for (int b = 1; b < 0x80; ++b) {
+  EXPECT_EQ(pairs, 17048 + 188);  // the double-byte characters, and the user-defined ones
+  for (int b = 1; b <= 0x80; ++b) {
     const std::string ansi(1, static_cast<char>(b));
     EXPECT_EQ(Utf8ToAnsi(AnsiToUtf8(ansi)), ansi);
   }
+}
+
+// The entries that the Windows table has and glibc's CP949 lacks.
+TEST(CodePage, TheControlByteAndTheUserDefinedCharacters) {
+  const std::pair<std::string, std::string> both[] = {
+      {"\x80", "\xC2\x80"},          // U+0080
+      {"\xC9\xA1", "\xEE\x80\x80"},  // U+E000, the first user-defined character
+      {"\xC9\xFE", "\xEE\x81\x9D"},  // U+E05D, the end of the first row
+      {"\xFE\xA1", "\xEE\x81\x9E"},  // U+E05E, the second row follows on
+      {"\xFE\xFE", "\xEE\x82\xBB"},  // U+E0BB, the last
+  };
+  for (const auto& [ansi, utf8] : both) {
+    EXPECT_EQ(AnsiToUtf8(ansi), utf8);
+    EXPECT_EQ(Utf8ToAnsi(utf8), ansi);
+  }
+  EXPECT_EQ(Utf8ToAnsi("\xEE\x82\xBC"), "?");     // U+E0BC has no bytes
+  EXPECT_EQ(Utf8ToAnsi("\xEF\xA3\xB7"), "\xFF");  // U+F8F7 is written as 0xFF ...
+  EXPECT_EQ(AnsiToUtf8("\xFF"), "?");             // ... which reads as no character
+  EXPECT_EQ(AnsiToUtf8("a\xC9\xA1z"), "a\xEE\x80\x80z");
 }
 
 TEST(CodePage, PiecesGiveTheWholeTextsConversion) {
@@ -162,10 +181,11 @@ TEST(TextArea, LineBreaks) {
 }
 
 TEST(TextArea, BytesThatBeginNoCharacterShowAsPlaceholders) {
-  EXPECT_EQ(AnsiToArea("\xC9\xA1"), u"\uF7C9\uF7A1");
+  EXPECT_EQ(AnsiToArea("\xC9\xA0"), u"\uF7C9\uF7A0");
   EXPECT_EQ(AnsiToArea("\x80"
                        "A\xFF"),
-            u"\uF780A\uF7FF");
+            u"\u0080A\uF7FF");
+  EXPECT_EQ(AnsiToArea("\xC9\xA1"), u"\uE000");
   EXPECT_EQ(AnsiToArea("\xC7\xD1\xB0"), u"한\uF7B0");
   EXPECT_EQ(AreaToAnsi(u"\uF7C9\uF7A1"), "\xC9\xA1");
   EXPECT_EQ(AreaToAnsi(u"\uF780\uF7FF"), "\x80\xFF");

@@ -24,7 +24,8 @@ class MemorySource final : public Source {
       : text_(text), rewindable_(rewindable), rng_(seed) {}
   std::size_t Read(char* buffer, std::size_t n) override {
     // Short reads of any size, as a pipe gives them.
-    const std::size_t k = std::min({n, text_.size() - at_, 1 + rng_() % 97});
+    const std::size_t k =
+        std::min({n, text_.size() - at_, static_cast<std::size_t>(1 + rng_() % 97)});
     text_.copy(buffer, k, at_);
     at_ += k;
     return k;
