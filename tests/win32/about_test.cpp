@@ -2,6 +2,7 @@
 // sequence, typed through the system's keyboard input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +99,22 @@ TEST_F(AboutTest, Layout) {
   }
   EXPECT_EQ(GetWindowLongW(GetDlgItem(about, controls::Label2), GWL_STYLE) & SS_TYPEMASK,
             SS_CENTER);
+  // The picture is drawn: its place on the screen holds many colours, not a flat fill.
+  RECT picture = {};
+  GetWindowRect(GetDlgItem(about, controls::Image1), &picture);
+  std::vector<COLORREF> colours;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        colours.clear();
+        HDC screen = GetDC(nullptr);
+        for (int y = picture.top + 5; y < picture.bottom; y += 10)
+          for (int x = picture.left + 5; x < picture.right; x += 10)
+            colours.push_back(GetPixel(screen, x, y));
+        ReleaseDC(nullptr, screen);
+        std::sort(colours.begin(), colours.end());
+        return std::unique(colours.begin(), colours.end()) - colours.begin() > 40;
+      },
+      std::chrono::seconds(5)));
   EXPECT_EQ(GetWindowLongW(GetDlgItem(about, controls::Label1), GWL_STYLE) & SS_TYPEMASK,
             SS_CENTER);
 }
