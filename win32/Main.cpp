@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <vector>
 
 #include "win32/About.h"
@@ -246,9 +247,10 @@ std::string TForm1::ReadArea(Area area) const {
   return {};
 }
 
-void TForm1::WriteArea(Area area, std::string_view ansi) {
-  if (area == Area::Encode) WriteAreaText(mmEncode, ansi);
-  if (area == Area::Decode) WriteAreaText(mmDecode, ansi);
+bool TForm1::WriteArea(Area area, std::string_view ansi) {
+  if (area == Area::Encode) return WriteAreaText(mmEncode, ansi);
+  if (area == Area::Decode) return WriteAreaText(mmDecode, ansi);
+  return true;
 }
 
 void TForm1::Press(std::string_view name) {
@@ -280,7 +282,13 @@ void TForm1::Press(std::string_view name) {
   }
   switch (outcome.kind) {
     case Outcome::Kind::Write:
-      WriteArea(outcome.target, outcome.text);
+      // The edit control refuses a text it has no memory for: that ends the command as an error,
+      // not as a result the user would take for written.
+      try {
+        if (!WriteArea(outcome.target, outcome.text)) ShowError(std::bad_alloc().what());
+      } catch (const std::bad_alloc& e) {
+        ShowError(e.what());
+      }
       break;
     case Outcome::Kind::Message:
       ShowMessage(outcome.text);

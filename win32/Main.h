@@ -44,8 +44,9 @@ class TForm1 {
 
   // An area's whole text as code page bytes, each line break as CR LF.
   std::string ReadArea(Area area) const;
-  // Replaces an area's whole text with ansi, shown up to its first zero byte.
-  void WriteArea(Area area, std::string_view ansi);
+  // Replaces an area's whole text with ansi, shown up to its first zero byte; false when the
+  // area could not take it and kept its text.
+  bool WriteArea(Area area, std::string_view ansi);
 
   HWND grbEncode = nullptr;
   HWND grbDecode = nullptr;

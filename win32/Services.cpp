@@ -96,8 +96,8 @@ std::wstring AreaForm(std::string_view ansi) {
   return text;
 }
 
-void WriteAreaText(HWND edit, std::string_view ansi) {
-  SetWindowTextW(edit, AreaForm(ansi).c_str());
+bool WriteAreaText(HWND edit, std::string_view ansi) {
+  return SetWindowTextW(edit, AreaForm(ansi).c_str()) != FALSE;
 }
 
 UINT WindowDpi(HWND window) {

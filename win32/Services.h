@@ -25,8 +25,9 @@ void OpenHomePage();
 
 // A text area's whole text as code page bytes, each line break as CR LF.
 std::string ReadAreaText(HWND edit);
-// Replaces a text area's whole text with ansi, shown up to its first zero byte.
-void WriteAreaText(HWND edit, std::string_view ansi);
+// Replaces a text area's whole text with ansi, shown up to its first zero byte; false when the
+// control could not take it (it keeps its text then).
+bool WriteAreaText(HWND edit, std::string_view ansi);
 // The area form of ansi as an edit control holds it: every line break as CR LF.
 std::wstring AreaForm(std::string_view ansi);
 

@@ -154,5 +154,22 @@ TEST_F(LayoutTest, TabOrder) {
   EXPECT_EQ(app.Read(Area::Decode), "");
 }
 
+// In an area, Enter breaks the line, Tab moves on, and Escape is no command: nothing closes.
+TEST_F(LayoutTest, KeysInTheAreas) {
+  const HWND area = app.Control(controls::AreaEncode);
+  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == app.Main(); }));
+  ASSERT_TRUE(WaitUntil([&] { return Focus() == area; }));
+  PressKey('A');
+  PressKey(VK_RETURN);
+  PressKey('B');
+  PressKey(VK_ESCAPE);
+  EXPECT_TRUE(WaitUntil([&] { return app.Read(Area::Encode) == "a\r\nb"; }));
+  EXPECT_FALSE(app.WaitForExit(std::chrono::milliseconds(300)));
+  EXPECT_TRUE(IsWindowVisible(app.Main()));
+  PressKey(VK_TAB);
+  EXPECT_TRUE(WaitUntil([&] { return Focus() == app.Button("btnEnBase8"); }));
+  EXPECT_EQ(app.Read(Area::Encode), "a\r\nb");
+}
+
 }  // namespace
 }  // namespace morvane::wintest
