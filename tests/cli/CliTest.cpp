@@ -322,6 +322,7 @@ TEST_F(Cli, InputFromAFileFromDashAndFromAPipe) {
   EXPECT_EQ(Run({"encode", "mime", "-"}, "Man\0\xFF"s).out, expected);
   EXPECT_EQ(Run({"encode", "mime"}, "Man\0\xFF"s, true).out, expected);
   EXPECT_EQ(Run({"encode", "mime"}, "", true).status, 1);
+  EXPECT_EQ(Run({"encode", "mime"}, "\x1A\r\n\x1A", true).out, "Gg0KGg==");
 }
 
 TEST_F(Cli, AFileNameInKorean) {
