@@ -60,5 +60,5 @@ MORVANE_BUILD_SAY="installing Qt 6 and the Nanum fonts…"
 
 # The Windows build: the mingw-w64 cross compiler (posix threads), GoogleTest's sources to
 # cross-build it, and Wine to run the results.
-MORVANE_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64)
+MORVANE_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb)
 MORVANE_WINDOWS_SAY="installing the Windows cross compiler and Wine…"

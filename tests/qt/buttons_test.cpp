@@ -15,6 +15,7 @@
 #include "qt/About.h"
 #include "qt/Main.h"
 #include "tests/qt/Recorders.h"
+#include "tests/support/ButtonCases.h"
 
 namespace morvane {
 namespace {
@@ -27,10 +28,6 @@ const std::string LowerBefore = "lower text";
 // What an area shows of a written text and gives back when read.
 std::string Shown(std::string_view ansi) {
   return AreaToAnsi(AnsiToArea(ansi));
-}
-
-std::string Ansi(const char* utf8) {
-  return Utf8ToAnsi(utf8);
 }
 
 class ButtonsTest : public ::testing::Test {
@@ -55,21 +52,7 @@ class ButtonsTest : public ::testing::Test {
 // Every command button, on a range of texts, does exactly what the command layer says for the
 // text of the area it reads: the window adds nothing and loses nothing on the way.
 TEST_F(ButtonsTest, EveryCommandFollowsTheCommandLayer) {
-  const std::vector<std::string> inputs = {"",
-                                           "Man",
-                                           "255",
-                                           "FF",
-                                           "TWFu",
-                                           "4D616E",
-                                           "1 000",
-                                           "zz",
-                                           "a b+c%41",
-                                           "   ",
-                                           "0101",
-                                           "TWFu\r\nTWFu",
-                                           "%ED%95%9C",
-                                           std::string(46, 'a'),
-                                           Ansi("한글 텍스트\r\n둘째 줄")};
+  const std::vector<std::string> inputs = cases::CommandInputs();
   CommandLayer oracle;
   int commands = 0;
   for (const Button& button : Buttons()) {
@@ -112,109 +95,32 @@ TEST_F(ButtonsTest, EveryCommandFollowsTheCommandLayer) {
   EXPECT_EQ(commands, 36);
 }
 
-struct Case {
-  const char* button;
-  std::string upper, lower;  // the areas before the press
-  std::string upperAfter, lowerAfter;
+// The shared table's boxes as the recorder writes them.
+std::vector<Box> Boxes(const std::vector<cases::ExpectedBox>& expected) {
   std::vector<Box> boxes;
-};
+  for (const cases::ExpectedBox& box : expected)
+    boxes.push_back({box.kind == cases::ExpectedBox::Message ? Box::Message : Box::Error,
+                     QString::fromStdString(box.text)});
+  return boxes;
+}
 
-const QString InputMissing = QStringLiteral("유효한 입력값을 입력해주세요");
-const QString NotReady = QStringLiteral("준비중입니다.");
+const QString NotReady = QString::fromStdString(cases::NotReady);
 
 // The documented examples, pressed in the window.
 TEST_F(ButtonsTest, DocumentedResults) {
-  const std::string kor = Ansi("한");
-  const std::vector<Case> cases = {
-      {"btnEnBase64", "", "keep", "", "keep", {{Box::Message, InputMissing}}},
-      {"btnEnCRC32", "", "keep", "", "keep", {{Box::Message, InputMissing}}},
-      {"btnEnMD5", "", "keep", "", "keep", {{Box::Message, InputMissing}}},
-      {"btnDeMIMEDecode", "keep", "", "keep", "", {{Box::Message, InputMissing}}},
-      {"btnDeBase64",
-       "keep",
-       "=",
-       "keep",
-       "=",
-       {{Box::Message, QStringLiteral("Base64 코드가 아닙니니다.")}}},
-      {"btnDeBase64", "keep", "   ", "", "   ", {}},
-      {"btnEnHexa", "255", "", "255", "FF", {}},
-      {"btnDeHexa", "", "FF", "255", "FF", {}},
-      {"btnDeHexa",
-       "",
-       "ff",
-       "",
-       "ff",
-       {{Box::Message, QStringLiteral("16진수 코드가 아닙니니다.")}}},
-      {"btnEnBinary", "256", "", "256", "0000000100000000", {}},
-      {"btnEnHexa", "1 000", "", "1 000", "03E8", {}},
-      {"btnEnBinary",
-       "12a",
-       "keep",
-       "12a",
-       "keep",
-       {{Box::Message, QStringLiteral("10진수 코드가 아닙니니다.")}}},
-      {"btnEnOctal",
-       "-5",
-       "keep",
-       "-5",
-       "keep",
-       {{Box::Message, QStringLiteral("10진수 코드가 아닙니니다.")}}},
-      {"btnEnHexa",
-       "5\r\n",
-       "keep",
-       "5\r\n",
-       "keep",
-       {{Box::Message, QStringLiteral("10진수 코드가 아닙니니다.")}}},
-      {"btnDeBinary",
-       "keep",
-       "12",
-       "keep",
-       "12",
-       {{Box::Message, QStringLiteral("2진수 코드가 아닙니니다.")}}},
-      {"btnDeOctal",
-       "keep",
-       "8",
-       "keep",
-       "8",
-       {{Box::Message, QStringLiteral("8진수 코드가 아닙니니다.")}}},
-      {"btnEnMIMEB64", "Man", "", "Man", "TWFu", {}},
-      {"btnDeMIMEDecode", "", "TWFu", "Man", "TWFu", {}},
-      // The decoded zero byte ends what the upper area shows.
-      {"btnDeMIMEDecode", "", "TWFu\r\n", "Man", "TWFu\r\n", {}},
-      {"btnEnUUEncode",
-       std::string(46, 'x'),
-       "keep",
-       std::string(46, 'x'),
-       "keep",
-       {{Box::Error, QStringLiteral("UUEncode: String too long.")}}},
-      {"btnEnCRC32", "123456789", "", "123456789", "CRC32 : 00000000CBF43926", {}},
-      {"btnEnMD5", "abc", "", "abc", "900150983cd24fb0d6963f7d28e17f72", {}},
-      {"btnEnNotHex", "A", "", "A", "BE", {}},
-      {"btnEnXORKeyHex", "", "keep", "", "", {}},
-      {"btnEnXX", "", "keep", "", "", {}},
-      {"btnDe", "keep", "", "", "", {}},
-      {"btnDeNotHex", "keep", "", "", "", {}},
-      {"btnEnURL", "a b", "", "a b", "a+b", {}},
-      {"btnEnURL", kor, "", kor, "%C7%D1", {}},
-      {"btnEnUTF8", kor, "", kor, "%ED%95%9C", {}},
-      {"btnDeUTF8", "", "%ED%95%9C", kor, "%ED%95%9C", {}},
-      {"btnDeRC4", "keep", "abc\r\n", "", "abc\r\n", {}},
-      {"btnDeReserved", "keep", "keep too", "keep", "keep too", {}},
-  };
-  for (const Case& c : cases) {
+  for (const cases::ButtonCase& c : cases::DocumentedCases()) {
     SCOPED_TRACE(std::string(c.button) + " on \"" + c.upper + "\" / \"" + c.lower + "\"");
     Fill(c.upper, c.lower);
     dialogs.boxes.clear();
     Press(c.button);
     EXPECT_EQ(Upper(), c.upperAfter);
     EXPECT_EQ(Lower(), c.lowerAfter);
-    EXPECT_EQ(dialogs.boxes, c.boxes);
+    EXPECT_EQ(dialogs.boxes, Boxes(c.boxes));
   }
 }
 
 TEST_F(ButtonsTest, PlaceholderButtonsAnswerNotReadyWhateverTheAreasHold) {
-  for (const char* name : {"btnEnBase8", "btnEnBase16", "btnEnBase32", "btnEnSeed128", "btnDeBase8",
-                           "btnDeBase16", "btnDeBase32", "btnDeSeed128"}) {
+  for (const char* name : cases::NotReadyButtons()) {
     for (const std::string& text : {std::string(), std::string("12")}) {
       SCOPED_TRACE(name);
       Fill(text, text);
@@ -239,16 +145,8 @@ TEST_F(ButtonsTest, BlanksAndLineBreaksCountAsInput) {
 
 // Encoding in the upper group and decoding the result in the lower one gives the text back.
 TEST_F(ButtonsTest, EncodeThenDecodeRestoresTheUpperText) {
-  const std::string text = Ansi("한글과 English,\r\n둘째 줄 \t끝");
-  for (const auto& [en, de] :
-       std::vector<std::pair<const char*, const char*>>{{"btnEnBase64", "btnDeBase64"},
-                                                        {"btnEnMIMEB64", "btnDeMIMEDecode"},
-                                                        {"btnEnURL", "btnDeURL"},
-                                                        {"btnEnUTF8", "btnDeUTF8"},
-                                                        {"btnEnRC4", "btnDeRC4"},
-                                                        {"btnEnXORKeyHex", "btnDeXORKeyHex"},
-                                                        {"btnEnXX", "btnDe"},
-                                                        {"btnEnNotHex", "btnDeNotHex"}}) {
+  const std::string text = cases::RoundTripText();
+  for (const auto& [en, de] : cases::RoundTrips()) {
     SCOPED_TRACE(en);
     Fill(text, "");
     Press(en);

@@ -1,0 +1,40 @@
+// The identifiers of the windows' child controls, by which the window finds the button a click
+// came from and its tests find the controls they drive.
+#pragma once
+
+#include <string_view>
+
+#include "commands/Commands.h"
+
+namespace morvane::controls {
+
+// Main window.
+inline constexpr int GroupEncode = 10;
+inline constexpr int GroupDecode = 11;
+inline constexpr int AreaEncode = 12;
+inline constexpr int AreaDecode = 13;
+inline constexpr int FirstButton = 100;
+
+// About box.
+inline constexpr int Label2 = 20;
+inline constexpr int Image1 = 21;
+inline constexpr int Label1 = 22;
+
+// A button's identifier: FirstButton plus its place in Buttons(); 0 for a name of no button.
+inline int ButtonId(std::string_view name) {
+  int id = FirstButton;
+  for (const Button& button : Buttons()) {
+    if (button.name == name) return id;
+    ++id;
+  }
+  return 0;
+}
+
+// The button of an identifier, or null.
+inline const Button* ButtonOfId(int id) {
+  const auto buttons = Buttons();
+  if (id < FirstButton || id >= FirstButton + static_cast<int>(buttons.size())) return nullptr;
+  return &buttons[static_cast<std::size_t>(id - FirstButton)];
+}
+
+}  // namespace morvane::controls

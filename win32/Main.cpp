@@ -1,0 +1,511 @@
+#include "win32/Main.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <vector>
+
+#include "win32/About.h"
+#include "win32/ControlIds.h"
+#include "win32/Services.h"
+
+namespace morvane {
+
+namespace {
+
+// Every button of the window: its field, and its click handler (none for btnDeReserved).
+struct Part {
+  std::string_view name;
+  HWND TForm1::*field;
+  void (TForm1::*click)();
+};
+
+const std::vector<Part>& Parts() {
+  static const std::vector<Part> parts = {
+      {"btnEnBase8", &TForm1::btnEnBase8, &TForm1::btnEnBase8Click},
+      {"btnEnBase16", &TForm1::btnEnBase16, &TForm1::btnEnBase16Click},
+      {"btnEnBase32", &TForm1::btnEnBase32, &TForm1::btnEnBase32Click},
+      {"btnEnBase64", &TForm1::btnEnBase64, &TForm1::btnEnBase64Click},
+      {"btnEnUUEncode", &TForm1::btnEnUUEncode, &TForm1::btnEnUUEncodeClick},
+      {"btnEnBinary", &TForm1::btnEnBinary, &TForm1::btnEnBinaryClick},
+      {"btnEnOctal", &TForm1::btnEnOctal, &TForm1::btnEnOctalClick},
+      {"btnEnHexa", &TForm1::btnEnHexa, &TForm1::btnEnHexaClick},
+      {"btnEnCRC32", &TForm1::btnEnCRC32, &TForm1::btnEnCRC32Click},
+      {"btnEnURL", &TForm1::btnEnURL, &TForm1::btnEnURLClick},
+      {"btnEnRC4", &TForm1::btnEnRC4, &TForm1::btnEnRC4Click},
+      {"btnEnMD5", &TForm1::btnEnMD5, &TForm1::btnEnMD5Click},
+      {"btnEnUTF8", &TForm1::btnEnUTF8, &TForm1::btnEnUTF8Click},
+      {"btnEnSeed128", &TForm1::btnEnSeed128, &TForm1::btnEnSeed128Click},
+      {"btnEnNotHex", &TForm1::btnEnNotHex, &TForm1::btnEnNotHexClick},
+      {"btnEnXX", &TForm1::btnEnXX, &TForm1::btnEnXXClick},
+      {"btnEnMIMEB64", &TForm1::btnEnMIMEB64, &TForm1::btnEnMIMEB64Click},
+      {"btnEnXORKeyHex", &TForm1::btnEnXORKeyHex, &TForm1::btnEnXORKeyHexClick},
+      {"btnDeBase8", &TForm1::btnDeBase8, &TForm1::btnDeBase8Click},
+      {"btnDeBase16", &TForm1::btnDeBase16, &TForm1::btnDeBase16Click},
+      {"btnDeBase32", &TForm1::btnDeBase32, &TForm1::btnDeBase32Click},
+      {"btnDeBase64", &TForm1::btnDeBase64, &TForm1::btnDeBase64Click},
+      {"btnDeReserved", &TForm1::btnDeReserved, nullptr},
+      {"btnDeBinary", &TForm1::btnDeBinary, &TForm1::btnDeBinaryClick},
+      {"btnDeOctal", &TForm1::btnDeOctal, &TForm1::btnDeOctalClick},
+      {"btnDeHexa", &TForm1::btnDeHexa, &TForm1::btnDeHexaClick},
+      {"btnDeXORKeyHex", &TForm1::btnDeXORKeyHex, &TForm1::btnDeXORKeyHexClick},
+      {"btnDeURL", &TForm1::btnDeURL, &TForm1::btnDeURLClick},
+      {"btnDeRC4", &TForm1::btnDeRC4, &TForm1::btnDeRC4Click},
+      {"btnDe", &TForm1::btnDe, &TForm1::btnDeClick},
+      {"btnDeUTF8", &TForm1::btnDeUTF8, &TForm1::btnDeUTF8Click},
+      {"btnDeSeed128", &TForm1::btnDeSeed128, &TForm1::btnDeSeed128Click},
+      {"btnDeUUDecode", &TForm1::btnDeUUDecode, &TForm1::btnDeUUDecodeClick},
+      {"btnDeXXDecode", &TForm1::btnDeXXDecode, &TForm1::btnDeXXDecodeClick},
+      {"btnDeMIMEDecode", &TForm1::btnDeMIMEDecode, &TForm1::btnDeMIMEDecodeClick},
+      {"btnDeNotHex", &TForm1::btnDeNotHex, &TForm1::btnDeNotHexClick},
+      {"BitBtn15", &TForm1::BitBtn15, &TForm1::BitBtn15Click},
+      {"BitBtn16", &TForm1::BitBtn16, &TForm1::BitBtn16Click},
+      {"BitBtn17", &TForm1::BitBtn17, &TForm1::BitBtn17Click},
+      {"BitBtn18", &TForm1::BitBtn18, &TForm1::BitBtn18Click},
+  };
+  return parts;
+}
+
+const Part* FindPart(std::string_view name) {
+  const auto& parts = Parts();
+  const auto it =
+      std::find_if(parts.begin(), parts.end(), [&](const Part& p) { return p.name == name; });
+  return it == parts.end() ? nullptr : &*it;
+}
+
+// The group boxes' places in the window's client area, at 96 DPI.
+constexpr RECT EncodeGroup = {16, 16, 16 + 689, 16 + 225};
+constexpr RECT DecodeGroup = {16, 256, 16 + 689, 256 + 225};
+// The text areas' places within their group box.
+constexpr RECT AreaInGroup = {272, 24, 272 + 401, 24 + 185};
+
+// The edit control's own window procedure, under the areas' subclass.
+WNDPROC editProc = nullptr;
+
+// Tab moves to the next control, as in every other field of the window, and Escape is no
+// command of an area: both go to the window's keyboard navigation instead of the edit control.
+LRESULT CALLBACK AreaProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_GETDLGCODE) {
+    LRESULT code = CallWindowProcW(editProc, hwnd, msg, wParam, lParam);
+    const auto* key = reinterpret_cast<const MSG*>(lParam);
+    if (key && (key->message == WM_KEYDOWN || key->message == WM_CHAR) &&
+        (key->wParam == VK_TAB || key->wParam == VK_ESCAPE))
+      code &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+    return code;
+  }
+  return CallWindowProcW(editProc, hwnd, msg, wParam, lParam);
+}
+
+HWND MakeChild(HWND parent, const wchar_t* cls, const std::wstring& text, DWORD style, int id,
+               DWORD exStyle = 0) {
+  return CreateWindowExW(
+      exStyle, cls, text.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0, 0,
+      parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+      reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
+}
+
+HWND MakeArea(HWND parent, int id) {
+  HWND area = MakeChild(parent, L"EDIT", L"",
+                        WS_TABSTOP | WS_HSCROLL | WS_VSCROLL | ES_MULTILINE | ES_AUTOHSCROLL |
+                            ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL | WS_GROUP,
+                        id, WS_EX_CLIENTEDGE);
+  // No length limit: the control's own stops at 32,767 characters.
+  SendMessageW(area, EM_SETLIMITTEXT, 0, 0);
+  WNDPROC previous = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(area, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AreaProc)));
+  if (!editProc) editProc = previous;
+  return area;
+}
+
+void Place(HWND control, const RECT& r, UINT dpi) {
+  SetWindowPos(control, nullptr, Scale(r.left, dpi), Scale(r.top, dpi),
+               Scale(r.right - r.left, dpi), Scale(r.bottom - r.top, dpi),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+RECT Offset(const RECT& r, const RECT& by) {
+  return {r.left + by.left, r.top + by.top, r.right + by.left, r.bottom + by.top};
+}
+
+// The button's place in the window's client area: group boxes are siblings of their buttons.
+RECT ButtonRect(const Button& button) {
+  RECT r = {button.left, button.top, button.left + button.width, button.top + button.height};
+  if (button.group == Group::Encode) return Offset(r, EncodeGroup);
+  if (button.group == Group::Decode) return Offset(r, DecodeGroup);
+  return r;
+}
+
+// The buttons in the order of the tab chain: each group's in tab order, then the window's.
+std::vector<const Button*> ButtonsInTabOrder() {
+  std::vector<const Button*> buttons;
+  for (const Button& button : Buttons()) buttons.push_back(&button);
+  std::stable_sort(buttons.begin(), buttons.end(), [](const Button* a, const Button* b) {
+    return a->group != b->group ? a->group < b->group : a->tabOrder < b->tabOrder;
+  });
+  return buttons;
+}
+
+}  // namespace
+
+// ---- The window ---------------------------------------------------------------------------------
+
+TForm1::TForm1(HINSTANCE instance, const Settings& settings)
+    : instance_(instance), settings_(settings) {}
+
+TForm1::~TForm1() {
+  if (hwnd_) DestroyWindow(hwnd_);
+  if (font_) DeleteObject(font_);
+}
+
+bool TForm1::Create() {
+  static const ATOM registered = [this] {
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &TForm1::WindowProc;
+    wc.hInstance = instance_;
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    // The desktop's light 3-D shade, the inner highlight of a raised edge.
+    wc.hbrBackground = GetSysColorBrush(COLOR_3DLIGHT);
+    wc.lpszClassName = ClassName;
+    wc.hIcon =
+        static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    wc.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), 0));
+    return RegisterClassExW(&wc);
+  }();
+  if (!registered) return false;
+  hwnd_ = CreateWindowExW(0, ClassName, L"Morvane v1.0 - Fernwick", WS_OVERLAPPEDWINDOW, FormLeft,
+                          FormTop, FormWidth, FormHeight, nullptr, nullptr, instance_, this);
+  return hwnd_ != nullptr;
+}
+
+void TForm1::FormCreate() {
+  commands_.emplace(settings_);
+}
+
+void TForm1::BuildControls() {
+  // The children's order is the tab order: the upper area and its buttons, the lower area and
+  // its buttons, then the window's own buttons, each run a group for the arrow keys. Tab stops
+  // only at areas and buttons. The group boxes come last, under the controls drawn inside them,
+  // so that they draw only their frames and captions around them.
+  mmEncode = MakeArea(hwnd_, controls::AreaEncode);
+  bool decodeBuilt = false;
+  bool windowGroup = false;
+  for (const Button* button : ButtonsInTabOrder()) {
+    if (button->group != Group::Encode && !decodeBuilt) {
+      mmDecode = MakeArea(hwnd_, controls::AreaDecode);
+      decodeBuilt = true;
+    }
+    DWORD style = WS_TABSTOP | BS_PUSHBUTTON;
+    if (button->group == Group::Window && !windowGroup) {
+      style |= WS_GROUP;
+      windowGroup = true;
+    }
+    HWND widget = MakeChild(hwnd_, L"BUTTON", Widen(button->caption), style,
+                            controls::ButtonId(button->name));
+    if (const Part* part = FindPart(button->name)) this->*(part->field) = widget;
+  }
+  if (!decodeBuilt) mmDecode = MakeArea(hwnd_, controls::AreaDecode);
+  grbEncode = MakeChild(hwnd_, L"BUTTON", L"plan text to be encoded", BS_GROUPBOX | WS_GROUP,
+                        controls::GroupEncode);
+  grbDecode = MakeChild(hwnd_, L"BUTTON", L"plain text to be decoded", BS_GROUPBOX | WS_GROUP,
+                        controls::GroupDecode);
+}
+
+void TForm1::Layout(UINT dpi) {
+  dpi_ = dpi;
+  HFONT font = MakeFont(L"Tahoma", 11, dpi);
+  Place(grbEncode, EncodeGroup, dpi);
+  Place(grbDecode, DecodeGroup, dpi);
+  Place(mmEncode, Offset(AreaInGroup, EncodeGroup), dpi);
+  Place(mmDecode, Offset(AreaInGroup, DecodeGroup), dpi);
+  for (const Button& button : Buttons())
+    Place(GetDlgItem(hwnd_, controls::ButtonId(button.name)), ButtonRect(button), dpi);
+  for (HWND child = GetWindow(hwnd_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  if (font_) DeleteObject(font_);
+  font_ = font;
+}
+
+bool TForm1::PreTranslate(MSG& msg) {
+  return hwnd_ && IsDialogMessageW(hwnd_, &msg);
+}
+
+std::string TForm1::ReadArea(Area area) const {
+  switch (area) {
+    case Area::Encode:
+      return ReadAreaText(mmEncode);
+    case Area::Decode:
+      return ReadAreaText(mmDecode);
+    case Area::None:
+      break;
+  }
+  return {};
+}
+
+bool TForm1::WriteArea(Area area, std::string_view ansi) {
+  if (area == Area::Encode) return WriteAreaText(mmEncode, ansi);
+  if (area == Area::Decode) return WriteAreaText(mmDecode, ansi);
+  return true;
+}
+
+void TForm1::Press(std::string_view name) {
+  const Button* button = FindButton(name);
+  if (!button) return;
+  switch (button->action) {
+    case Action::About:
+      if (aboutBox_) aboutBox_->ShowModal();
+      return;
+    case Action::Close:
+      SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+      return;
+    case Action::HomePage:
+      OpenHomePage();
+      return;
+    case Action::Nothing:
+      return;
+    case Action::Command:
+      break;
+  }
+  Outcome outcome;
+  try {
+    const std::string text = ReadArea(button->reads);
+    outcome = commands_->Run(*button, text);
+  } catch (const std::exception& e) {
+    // Whatever the command layer could not turn into an outcome (running out of memory on a
+    // huge text) ends the command like any other error: nothing is written.
+    outcome = Outcome{Outcome::Kind::Error, Area::None, e.what()};
+  }
+  switch (outcome.kind) {
+    case Outcome::Kind::Write:
+      // The edit control refuses a text it has no memory for: that ends the command as an error,
+      // not as a result the user would take for written.
+      try {
+        if (!WriteArea(outcome.target, outcome.text)) ShowError(std::bad_alloc().what());
+      } catch (const std::bad_alloc& e) {
+        ShowError(e.what());
+      }
+      break;
+    case Outcome::Kind::Message:
+      ShowMessage(outcome.text);
+      break;
+    case Outcome::Kind::Error:
+      ShowError(outcome.text);
+      break;
+    case Outcome::Kind::Nothing:
+      break;
+  }
+}
+
+void TForm1::Command(int id, int code) {
+  if (code != BN_CLICKED) return;
+  const Button* button = controls::ButtonOfId(id);
+  if (!button) return;
+  const Part* part = FindPart(button->name);
+  if (part && part->click) (this->*(part->click))();
+}
+
+LRESULT CALLBACK TForm1::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* form = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    form->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+  }
+  auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!form) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  try {
+    return form->HandleMessage(msg, wParam, lParam);
+  } catch (const std::exception& e) {
+    // No exception may cross the system's callback; one that escaped a handler is its error.
+    ShowError(e.what());
+  } catch (...) {
+    ShowError("Unknown error.");
+  }
+  return 0;
+}
+
+LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_CREATE: {
+      BuildControls();
+      const UINT dpi = WindowDpi(hwnd_);
+      Layout(dpi);
+      if (dpi != 96)
+        SetWindowPos(hwnd_, nullptr, 0, 0, Scale(FormWidth, dpi), Scale(FormHeight, dpi),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      FormCreate();
+      return 0;
+    }
+    case WM_COMMAND:
+      Command(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      // The group boxes' captions and the buttons' corners on the window's own colour.
+      auto dc = reinterpret_cast<HDC>(wParam);
+      SetBkColor(dc, GetSysColor(COLOR_3DLIGHT));
+      SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_3DLIGHT));
+    }
+    case WM_ACTIVATE:
+      // The focused control is kept while the window is inactive; the first control of the tab
+      // order has it at the start.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
+      } else {
+        SetFocus(lastFocus_ && IsWindow(lastFocus_) ? lastFocus_ : mmEncode);
+      }
+      return 0;
+    case WM_DPICHANGED: {
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      Layout(HIWORD(wParam));
+      return 0;
+    }
+    case WM_CLOSE:
+      // Closing ends the program without a question; nothing is saved.
+      DestroyWindow(hwnd_);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY: {
+      HWND hwnd = hwnd_;
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      hwnd_ = nullptr;
+      return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+// ---- Click handlers -----------------------------------------------------------------------------
+
+void TForm1::btnEnBase8Click() {
+  Press("btnEnBase8");
+}
+void TForm1::btnEnBase16Click() {
+  Press("btnEnBase16");
+}
+void TForm1::btnEnBase32Click() {
+  Press("btnEnBase32");
+}
+void TForm1::btnEnBase64Click() {
+  Press("btnEnBase64");
+}
+void TForm1::btnEnUUEncodeClick() {
+  Press("btnEnUUEncode");
+}
+void TForm1::btnEnBinaryClick() {
+  Press("btnEnBinary");
+}
+void TForm1::btnEnOctalClick() {
+  Press("btnEnOctal");
+}
+void TForm1::btnEnHexaClick() {
+  Press("btnEnHexa");
+}
+void TForm1::btnEnCRC32Click() {
+  Press("btnEnCRC32");
+}
+void TForm1::btnEnURLClick() {
+  Press("btnEnURL");
+}
+void TForm1::btnEnRC4Click() {
+  Press("btnEnRC4");
+}
+void TForm1::btnEnMD5Click() {
+  Press("btnEnMD5");
+}
+void TForm1::btnEnUTF8Click() {
+  Press("btnEnUTF8");
+}
+void TForm1::btnEnSeed128Click() {
+  Press("btnEnSeed128");
+}
+void TForm1::btnEnNotHexClick() {
+  Press("btnEnNotHex");
+}
+void TForm1::btnEnXXClick() {
+  Press("btnEnXX");
+}
+void TForm1::btnEnMIMEB64Click() {
+  Press("btnEnMIMEB64");
+}
+void TForm1::btnEnXORKeyHexClick() {
+  Press("btnEnXORKeyHex");
+}
+void TForm1::btnDeBase8Click() {
+  Press("btnDeBase8");
+}
+void TForm1::btnDeBase16Click() {
+  Press("btnDeBase16");
+}
+void TForm1::btnDeBase32Click() {
+  Press("btnDeBase32");
+}
+void TForm1::btnDeBase64Click() {
+  Press("btnDeBase64");
+}
+void TForm1::btnDeBinaryClick() {
+  Press("btnDeBinary");
+}
+void TForm1::btnDeOctalClick() {
+  Press("btnDeOctal");
+}
+void TForm1::btnDeHexaClick() {
+  Press("btnDeHexa");
+}
+void TForm1::btnDeXORKeyHexClick() {
+  Press("btnDeXORKeyHex");
+}
+void TForm1::btnDeURLClick() {
+  Press("btnDeURL");
+}
+void TForm1::btnDeRC4Click() {
+  Press("btnDeRC4");
+}
+void TForm1::btnDeClick() {
+  Press("btnDe");
+}
+void TForm1::btnDeUTF8Click() {
+  Press("btnDeUTF8");
+}
+void TForm1::btnDeSeed128Click() {
+  Press("btnDeSeed128");
+}
+void TForm1::btnDeUUDecodeClick() {
+  Press("btnDeUUDecode");
+}
+void TForm1::btnDeXXDecodeClick() {
+  Press("btnDeXXDecode");
+}
+void TForm1::btnDeMIMEDecodeClick() {
+  Press("btnDeMIMEDecode");
+}
+void TForm1::btnDeNotHexClick() {
+  Press("btnDeNotHex");
+}
+void TForm1::BitBtn15Click() {
+  Press("BitBtn15");
+}
+void TForm1::BitBtn16Click() {
+  Press("BitBtn16");
+}
+void TForm1::BitBtn17Click() {
+  Press("BitBtn17");
+}
+void TForm1::BitBtn18Click() {
+  Press("BitBtn18");
+}
+
+}  // namespace morvane
