@@ -170,19 +170,11 @@ class NotHexStage final : public Stage {
   }
 };
 
-class NotStage final : public Stage {
- public:
-  std::size_t FeedBound(std::size_t n) const override { return n; }
-  std::size_t Feed(const char* in, std::size_t n, char* out) override {
-    NotBytes(Bytes(in), Bytes(out), n);
-    return n;
-  }
-};
-
-// Hexadecimal pairs to bytes (HexToText): a pair may be cut by the end of a piece; an odd last
-// character is dropped; a bad pair raises HexToText's conversion error.
+// Hexadecimal pairs to bytes (HexToText), or to their complements: a pair may be cut by the end
+// of a piece; an odd last character is dropped; a bad pair raises HexToText's conversion error.
 class HexPairsStage final : public Stage {
  public:
+  explicit HexPairsStage(bool complement = false) : complement_(complement) {}
   std::size_t FeedBound(std::size_t n) const override { return n / 2 + 1; }
   std::size_t Feed(const char* in, std::size_t n, char* out) override {
     const char* p = in;
@@ -190,12 +182,12 @@ class HexPairsStage final : public Stage {
     std::uint8_t* w = Bytes(out);
     if (held_ && p != end) {
       const char pair[2] = {first_, *p++};
-      if (ReadHexPairs(pair, 1, w) != 1) ThrowBadHexPair(pair[0], pair[1]);
+      if (Read(pair, 1, w) != 1) ThrowBadHexPair(pair[0], pair[1]);
       ++w;
       held_ = false;
     }
     const std::size_t pairs = static_cast<std::size_t>(end - p) / 2;
-    const std::size_t good = ReadHexPairs(p, pairs, w);
+    const std::size_t good = Read(p, pairs, w);
     if (good != pairs) ThrowBadHexPair(p[2 * good], p[2 * good + 1]);
     w += pairs;
     p += 2 * pairs;
@@ -211,6 +203,10 @@ class HexPairsStage final : public Stage {
   }
 
  private:
+  std::size_t Read(const char* hex, std::size_t pairs, std::uint8_t* out) const {
+    return complement_ ? ReadNotHexPairs(hex, pairs, out) : ReadHexPairs(hex, pairs, out);
+  }
+  bool complement_;
   bool held_ = false;
   char first_ = 0;
 };
@@ -336,7 +332,7 @@ std::unique_ptr<Stage> MakeStage(Op op, const Settings& s) {
     case Op::NotEncodeHex:
       return Make<NotHexStage>();
     case Op::NotDecodeHex:
-      return Then(Make<HexPairsStage>(), Make<NotStage>());
+      return Make<HexPairsStage>(true);
     case Op::Md5:
       return Make<Md5Stage>();
     case Op::Crc32:

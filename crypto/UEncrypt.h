@@ -50,6 +50,18 @@ bool HexHasAvx2();
 // Reads pairs two-character pairs from hex into out. Returns the 0-based number of the first
 // pair that is not two hexadecimal digits (the bytes before it are written), or pairs.
 std::size_t ReadHexPairs(const char* hex, std::size_t pairs, std::uint8_t* out);
+// The same, writing the complement of every byte: hexadecimal reading and NOT in one pass.
+std::size_t ReadNotHexPairs(const char* hex, std::size_t pairs, std::uint8_t* out);
+// The implementations ReadHexPairs and ReadNotHexPairs choose between at run time (complement
+// chooses which of the two), with their contract: the portable one, one on SSSE3 (16 pairs a
+// step) and one on AVX2 (32 pairs a step). A vector path answers through the portable one on a
+// processor without it.
+std::size_t ReadHexPairsPortable(const char* hex, std::size_t pairs, std::uint8_t* out,
+                                 bool complement);
+std::size_t ReadHexPairsSsse3(const char* hex, std::size_t pairs, std::uint8_t* out,
+                              bool complement);
+std::size_t ReadHexPairsAvx2(const char* hex, std::size_t pairs, std::uint8_t* out,
+                             bool complement);
 // Raises the EConvertError that HexToText raises for the bad pair first, second.
 [[noreturn]] void ThrowBadHexPair(char first, char second);
 // The bitwise complement of length bytes; output may equal input.
