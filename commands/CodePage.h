@@ -27,6 +27,30 @@ class AnsiToUtf8Converter {
   bool held_ = false;
   unsigned char lead_ = 0;
 };
+// The character at bytes[0, length): its UTF-16 unit in c and its length in bytes (1 or 2), or
+// 0 when the first byte begins no valid character (also a lead byte whose pair length cuts off).
+std::size_t DecodeAnsi(const unsigned char* bytes, std::size_t length, char16_t& c);
+
+// UrlEncode(AnsiToUtf8(text)) in one pass and in pieces, as AnsiToUtf8Converter and UrlEncoder
+// one after the other give it for every split of a text. The vector path finds the characters
+// of 64 bytes at a time where the processor has one; false keeps it on the portable path. Both
+// give the same bytes.
+class AnsiToUrlUtf8Encoder {
+ public:
+  explicit AnsiToUrlUtf8Encoder(bool vector = true);
+  // A byte gives at most three UTF-8 bytes of three characters each; the store of a character
+  // may reach 16 bytes past its end.
+  static constexpr std::size_t FeedBound(std::size_t n) { return 9 * n + 9 + 16; }
+  static constexpr std::size_t FinishBound() { return 3; }
+  std::size_t Feed(const char* in, std::size_t n, char* out);
+  std::size_t Finish(char* out);
+
+ private:
+  bool vector_;
+  bool held_ = false;
+  unsigned char lead_ = 0;
+};
+
 // Well-formed UTF-8 to ANSI; a character the code page lacks becomes "?". Any malformed input
 // gives the empty text.
 std::string Utf8ToAnsi(std::string_view utf8);

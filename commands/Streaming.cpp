@@ -314,7 +314,7 @@ std::unique_ptr<Stage> MakeStage(Op op, const Settings& s) {
     case Op::UrlDecode:
       return Make<CoreStage<UrlDecoder>>();
     case Op::Utf8Encode:
-      return Then(Make<CoreStage<AnsiToUtf8Converter>>(), Make<CoreStage<UrlEncoder>>());
+      return Make<CoreStage<AnsiToUrlUtf8Encoder>>();
     case Op::Utf8Decode:
       return Then(Make<CoreStage<UrlDecoder>>(), Make<CoreStage<Utf8ToAnsiConverter>>());
     case Op::Rc4Encode:
