@@ -408,6 +408,45 @@ int Main(int argc, char** argv) {
     }
   }
 
+  if (!button && group == Group::Encode && *base == 64) {
+    // The Base64 button's command, streamed, but without its check for an empty input: the
+    // codes of the empty text are the empty text.
+    FdSource source(fd);
+    FdSink sink(1);
+    try {
+      const Outcome o = RunStreamed(*FindCliCommand(group, "base64"), settings, source, sink);
+      if (o.kind == Outcome::Kind::Message && o.text == InputMissingMessage) return ExitWritten;
+      return Emit(o);
+    } catch (const InputError& e) {
+      return cannotRead(e.what());
+    } catch (const OutputError& e) {
+      return CannotWrite(e.what());
+    }
+  }
+  if (!button && group == Group::Encode) {
+    // Every byte gives its digits on its own, so the codes of the pieces one after the other
+    // are the codes of the whole text.
+    FdSource source(fd);
+    std::string piece(DefaultPieceSize, '\0');
+    try {
+      for (bool more = true; more;) {
+        std::size_t n = 0;
+        while (n < piece.size()) {
+          const std::size_t k = source.Read(piece.data() + n, piece.size() - n);
+          if (k == 0) break;
+          n += k;
+        }
+        more = n == piece.size();
+        const Outcome codes = RunCharCodes(group, *base, std::string_view(piece.data(), n));
+        if (codes.kind != Outcome::Kind::Write) return Emit(codes);
+        if (!WriteAll(1, codes.text)) return CannotWrite(std::strerror(errno));
+      }
+    } catch (const InputError& e) {
+      return cannotRead(e.what());
+    }
+    return ExitWritten;
+  }
+
   std::string text;
   if (readsText && !ReadAll(fd, text)) return cannotRead(std::strerror(errno));
   if (fd != 0) ::close(fd);
