@@ -89,6 +89,10 @@ inline char* PutUtf8(char* out, char16_t c) {
 }  // namespace
 
 namespace detail {
+const std::uint16_t* AnsiTable(std::uint16_t& noAnsi) {
+  noAnsi = NoAnsi;
+  return CodePage().ansi.data();
+}
 // In CodePageFast.cpp: the one- to three-byte characters of a UTF-8 piece from a character
 // boundary on; returns where it stopped, at a character boundary.
 const unsigned char* Utf8ToAnsiBulk(const unsigned char* p, const unsigned char* end, char*& w,

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "convbase/ConvBaseCores.h"
+
 namespace morvane {
 
 // Every character to its UTF-8 form; a byte that begins no valid character becomes "?" and
@@ -65,12 +67,31 @@ class Utf8ToAnsiConverter {
   std::size_t Feed(const char* in, std::size_t n, char* out);
   std::size_t Finish(char* out);
   bool Malformed() const { return malformed_; }
+  // True between characters.
+  bool Idle() const { return need_ == 0; }
 
  private:
   bool malformed_ = false;
   unsigned need_ = 0;  // continuation bytes still to come
   std::uint32_t cp_ = 0;
   unsigned char low_ = 0x80, high_ = 0xBF;  // range of the next continuation byte
+};
+
+// Utf8ToAnsi(UrlDecode(text)) in one pass and in pieces, as UrlDecoder and Utf8ToAnsiConverter
+// one after the other give it for every split of a text, Malformed() included. Characters
+// written as escapes of one to three UTF-8 bytes, "+" and ASCII go straight to the code page;
+// the rest goes through the two cores.
+class UrlUtf8ToAnsiDecoder {
+ public:
+  static constexpr std::size_t FeedBound(std::size_t n) { return n + 2; }
+  static constexpr std::size_t FinishBound() { return 0; }
+  std::size_t Feed(const char* in, std::size_t n, char* out);
+  std::size_t Finish(char* out);
+  bool Malformed() const { return utf8_.Malformed(); }
+
+ private:
+  UrlDecoder url_;
+  Utf8ToAnsiConverter utf8_;
 };
 
 // The text areas' form: UTF-16 that keeps every byte up to the first zero byte.

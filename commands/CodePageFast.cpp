@@ -4,6 +4,7 @@
 // One table entry per pair of bytes holds what the character that starts with the first byte
 // writes, already percent encoded, and how many bytes it takes. It is derived once from the code
 // page layer and the URL encoder, so it holds no conversion of its own.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -243,10 +244,21 @@ constexpr Assembly kAssembly[4] = {
 // from one to the next is a character's length, without a branch per character. The characters
 // that begin in the first 48 bytes of a window are written; a window of ASCII is copied whole.
 // A character that does not match its lead byte, an overlong form or a surrogate ends the loop.
+// In CodePage.cpp: the code page's table of UTF-16 units.
+const std::uint16_t* AnsiTable(std::uint16_t& noAnsi);
+
+const std::uint32_t* AnsiOut() {
+  static const std::vector<std::uint32_t> table = [] {
+    std::uint16_t noAnsi;
+    const std::uint16_t* ansi = AnsiTable(noAnsi);
+    return MakeAnsiOut(ansi, noAnsi);
+  }();
+  return table.data();
+}
+
 const unsigned char* Utf8ToAnsiBulk(const unsigned char* p, const unsigned char* end, char*& w,
-                                    const std::uint16_t* ansi, std::uint16_t noAnsi) {
-  static const std::vector<std::uint32_t> table = MakeAnsiOut(ansi, noAnsi);
-  const std::uint32_t* ansiOut = table.data();
+                                    const std::uint16_t*, std::uint16_t) {
+  const std::uint32_t* ansiOut = AnsiOut();
   char* o = w;
 #if MORVANE_CODEPAGE_X86
   while (end - p >= 64) {
@@ -300,7 +312,107 @@ const unsigned char* Utf8ToAnsiBulk(const unsigned char* p, const unsigned char*
   return p;
 }
 
+// The value of every two characters read as hexadecimal digits (as they lie in memory), or
+// kNotHex when either is no digit.
+constexpr std::uint16_t kNotHex = 0x100;
+const std::uint16_t* HexPairValues() {
+  static const std::vector<std::uint16_t> table = [] {
+    std::vector<std::uint16_t> t(65536, kNotHex);
+    auto digit = [](int c) {
+      return c >= '0' && c <= '9'   ? c - '0'
+             : c >= 'A' && c <= 'F' ? c - 'A' + 10
+             : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                    : -1;
+    };
+    for (int a = 0; a < 256; ++a)
+      for (int b = 0; b < 256; ++b) {
+        if (digit(a) < 0 || digit(b) < 0) continue;
+        const unsigned char pair[2] = {static_cast<unsigned char>(a),
+                                       static_cast<unsigned char>(b)};
+        std::uint16_t at;
+        std::memcpy(&at, pair, 2);
+        t[at] = static_cast<std::uint16_t>(digit(a) * 16 + digit(b));
+      }
+    return t;
+  }();
+  return table.data();
+}
+
+// Characters that need no state of either core: "+", ASCII other than "%", and escapes "%XY" of
+// one UTF-8 byte, of the two of a two-byte character or of the three of a three-byte one, all
+// with both digits hexadecimal. Stops at anything else, where the cores take over.
+const unsigned char* UrlUtf8Bulk(const unsigned char* p, const unsigned char* end, char*& w) {
+  const std::uint32_t* ansiOut = AnsiOut();
+  const std::uint16_t* hex = HexPairValues();
+  auto escape = [&](const unsigned char* at) {  // the byte of "%XY" at at, or kNotHex
+    std::uint16_t digits;
+    std::memcpy(&digits, at + 1, 2);
+    return at[0] == '%' ? hex[digits] : kNotHex;
+  };
+  char* o = w;
+  while (end - p >= 16) {
+    const unsigned c = p[0];
+    if (c != '%') {  // ASCII stands for itself in the code page, as the UTF-8 reader writes it
+      if (c >= 0x80) break;
+      *o++ = c == '+' ? ' ' : static_cast<char>(c);
+      p += 1;
+      continue;
+    }
+    const unsigned b0 = escape(p);
+    std::uint32_t cp;
+    std::size_t length;
+    if (b0 < 0x80) {
+      *o++ = static_cast<char>(b0);
+      p += 3;
+      continue;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      const unsigned b1 = escape(p + 3), b2 = escape(p + 6);
+      if ((b1 & 0x1C0) != 0x80 || (b2 & 0x1C0) != 0x80) break;  // no continuation, or kNotHex
+      cp = (b0 & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F);
+      if (cp < 0x800 || (cp & 0xF800) == 0xD800) break;
+      length = 9;
+    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+      const unsigned b1 = escape(p + 3);
+      if ((b1 & 0x1C0) != 0x80) break;
+      cp = (b0 & 0x1F) << 6 | (b1 & 0x3F);
+      length = 6;
+    } else {
+      break;
+    }
+    const std::uint32_t e = ansiOut[cp];
+    std::memcpy(o, &e, 4);  // the bytes past the character's are written over next
+    o += e >> 16;
+    p += length;
+  }
+  w = o;
+  return p;
+}
+
 }  // namespace detail
+
+std::size_t UrlUtf8ToAnsiDecoder::Feed(const char* in, std::size_t n, char* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(in);
+  const unsigned char* end = p + n;
+  char* w = out;
+  while (p != end && !utf8_.Malformed()) {
+    if (url_.Idle() && utf8_.Idle()) {
+      p = detail::UrlUtf8Bulk(p, end, w);
+      if (p == end) break;
+    }
+    // A stretch through the two cores; the fast loop goes on once both are between characters.
+    char middle[64];
+    const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(end - p), 32);
+    const std::size_t m = url_.Feed(reinterpret_cast<const char*>(p), k, middle);
+    w += utf8_.Feed(middle, m, w);
+    p += k;
+  }
+  return static_cast<std::size_t>(w - out);
+}
+
+std::size_t UrlUtf8ToAnsiDecoder::Finish(char* out) {
+  url_.Finish(out);
+  return utf8_.Finish(out);
+}
 
 AnsiToUrlUtf8Encoder::AnsiToUrlUtf8Encoder(bool vector) : vector_(vector) {
   Table();

@@ -316,7 +316,7 @@ std::unique_ptr<Stage> MakeStage(Op op, const Settings& s) {
     case Op::Utf8Encode:
       return Make<CoreStage<AnsiToUrlUtf8Encoder>>();
     case Op::Utf8Decode:
-      return Then(Make<CoreStage<UrlDecoder>>(), Make<CoreStage<Utf8ToAnsiConverter>>());
+      return Make<CoreStage<UrlUtf8ToAnsiDecoder>>();
     case Op::Rc4Encode:
       return Then(Make<Rc4Stage>(s), Make<Bits>());
     case Op::Rc4Decode:
@@ -401,16 +401,13 @@ class Utf8Check final : public Check {
  public:
   explicit Utf8Check(const Button& b) : button_(b) {}
   std::optional<Outcome> Feed(const char* in, std::size_t n) override {
-    if (urls_.size() < UrlDecoder::FeedBound(n)) urls_.resize(UrlDecoder::FeedBound(n));
-    const std::size_t m = url_.Feed(in, n, urls_.data());
-    if (ansi_.size() < Utf8ToAnsiConverter::FeedBound(m))
-      ansi_.resize(Utf8ToAnsiConverter::FeedBound(m));
-    utf8_.Feed(urls_.data(), m, ansi_.data());
+    if (ansi_.size() < UrlUtf8ToAnsiDecoder::FeedBound(n))
+      ansi_.resize(UrlUtf8ToAnsiDecoder::FeedBound(n));
+    utf8_.Feed(in, n, ansi_.data());
     return Verdict();
   }
   std::optional<Outcome> Finish() override {
-    url_.Finish(nullptr);  // writes nothing
-    utf8_.Finish(nullptr);
+    utf8_.Finish(nullptr);  // writes nothing
     return Verdict();
   }
 
@@ -420,9 +417,8 @@ class Utf8Check final : public Check {
     return Outcome{Outcome::Kind::Write, button_.writes, {}};
   }
   const Button& button_;
-  UrlDecoder url_;
-  Utf8ToAnsiConverter utf8_;
-  Buffer urls_, ansi_;
+  UrlUtf8ToAnsiDecoder utf8_;
+  Buffer ansi_;
 };
 
 std::unique_ptr<Check> MakeCheck(const Button& b) {

@@ -159,6 +159,8 @@ class UrlDecoder {
     pending_ = 0;
     return 0;
   }
+  // True outside an escape.
+  bool Idle() const { return pending_ == 0; }
 
  private:
   bool vector_;

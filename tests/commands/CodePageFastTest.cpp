@@ -175,5 +175,94 @@ TEST(Utf8ToAnsiFast, EveryCharacterOfTheBasicPlane) {
   EXPECT_FALSE(ansi.empty());
 }
 
+// ---- Percent-encoded UTF-8 to the code page in one pass ---------------------------------------
+
+// What Utf8ToAnsi(UrlDecode(text)) gives, and whether the text is malformed, through the pieces.
+struct Decoded {
+  std::string text;
+  bool malformed;
+  bool operator==(const Decoded&) const = default;
+};
+
+Decoded DecodeInOnePass(const std::string& text, const std::vector<std::size_t>& cuts) {
+  UrlUtf8ToAnsiDecoder decoder;
+  std::string out;
+  for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+    const std::size_t n = cuts[k + 1] - cuts[k];
+    std::string buffer(UrlUtf8ToAnsiDecoder::FeedBound(n), '\0');
+    out.append(buffer.data(), decoder.Feed(text.data() + cuts[k], n, buffer.data()));
+  }
+  decoder.Finish(nullptr);
+  return {decoder.Malformed() ? std::string() : out, decoder.Malformed()};
+}
+
+Decoded DecodeStepByStep(const std::string& text) {
+  const std::string utf8 = UrlDecode(text);
+  const std::string ansi = Utf8ToAnsi(utf8);
+  return {ansi, ansi.empty() && !utf8.empty()};
+}
+
+// Escaped UTF-8 of Korean and other characters, in both cases of digits, among "+", ASCII and
+// raw bytes, with broken escapes and malformed UTF-8 now and then.
+std::string EscapedText(std::mt19937& rng, std::size_t n, bool withFaults) {
+  static const std::string kGood[] = {"%ED%95%9C", "%ea%b5%ad",    "%EC%96%B4", "+",
+                                      "abc",       "%41",          "%0D%0A",    "%C2%A9",
+                                      "%ce%b1",    "%E3%80%80",    "%EF%BF%BD", "%F0%9F%98%80",
+                                      "*.@",       "\xED\x95\x9C", "%7F",       "%25"};
+  static const std::string kFaults[] = {
+      "%",   "%4",  "%G1",    "%1:", "%@_",  "%C0%AF",    "%ED%A0%80", "%E0%80%AF",
+      "%80", "%C2", "%EA%B0", "%FF", "%%41", "%E2%28%A1", "\x80",      "%F4%90%80%80"};
+  std::string s;
+  while (s.size() < n) {
+    if (withFaults && rng() % 40 == 0)
+      s += kFaults[rng() % std::size(kFaults)];
+    else
+      s += kGood[rng() % std::size(kGood)];
+  }
+  return s;
+}
+
+TEST(UrlUtf8ToAnsi, AgreesWithTheTwoStepsWholeAndInPieces) {
+  std::mt19937 rng(44);
+  for (int round = 0; round < 300; ++round) {
+    const std::string text = EscapedText(rng, 1 + rng() % 600, round % 3 != 0);
+    const Decoded expected = DecodeStepByStep(text);
+    ASSERT_EQ(DecodeInOnePass(text, Whole(text.size())), expected)
+        << ::testing::PrintToString(text);
+    std::vector<std::size_t> cuts{0};
+    while (cuts.back() < text.size())
+      cuts.push_back(std::min(text.size(), cuts.back() + rng() % 40));
+    ASSERT_EQ(DecodeInOnePass(text, cuts), expected) << ::testing::PrintToString(text);
+  }
+}
+
+TEST(UrlUtf8ToAnsi, EveryEscapeOfEveryByteAfterAnyDigits) {
+  // "%XY" for every byte as X and as Y, in front of a long good text and inside it.
+  std::mt19937 rng(45);
+  const std::string good = EscapedText(rng, 200, false);
+  for (int b = 0; b < 256; ++b) {
+    for (int which = 1; which < 3; ++which) {
+      std::string escape = "%4A";
+      escape[which] = static_cast<char>(b);
+      for (const std::string& text : {escape + good, good.substr(0, 90) + escape + good}) {
+        ASSERT_EQ(DecodeInOnePass(text, Whole(text.size())), DecodeStepByStep(text))
+            << ::testing::PrintToString(text);
+      }
+    }
+  }
+  // Every character of the basic plane, escaped.
+  std::string all;
+  for (std::uint32_t u = 0x80; u < 0x10000; ++u) {
+    if (u >= 0xD800 && u < 0xE000) continue;
+    std::string utf8 = u < 0x800 ? std::string{static_cast<char>(0xC0 | u >> 6),
+                                               static_cast<char>(0x80 | (u & 0x3F))}
+                                 : std::string{static_cast<char>(0xE0 | u >> 12),
+                                               static_cast<char>(0x80 | (u >> 6 & 0x3F)),
+                                               static_cast<char>(0x80 | (u & 0x3F))};
+    all += UrlEncode(utf8);
+  }
+  EXPECT_TRUE(DecodeInOnePass(all, Whole(all.size())) == DecodeStepByStep(all));
+}
+
 }  // namespace
 }  // namespace morvane
