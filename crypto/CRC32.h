@@ -14,11 +14,14 @@ void Crc32OfText(std::string_view text, std::uint32_t& crc);
 // pieces in order; the value after the last piece is the CRC-32 of the whole message.
 std::uint32_t Crc32Update(std::uint32_t crc, const void* data, std::size_t length);
 
-// The two implementations Crc32Update chooses between at run time, with its contract. The
-// carry-less multiply path answers through the portable one on a processor without it.
+// The implementations Crc32Update chooses between at run time, with its contract: the portable
+// one, carry-less multiplication of 128-bit registers, and of 256-bit registers. Each vector
+// path answers through the one before it on a processor without it.
 std::uint32_t Crc32UpdatePortable(std::uint32_t crc, const void* data, std::size_t length);
 std::uint32_t Crc32UpdateClmul(std::uint32_t crc, const void* data, std::size_t length);
-// Whether this processor runs the carry-less multiply path.
+std::uint32_t Crc32UpdateVpclmul(std::uint32_t crc, const void* data, std::size_t length);
+// Whether this processor runs the carry-less multiply paths.
 bool Crc32HasClmul();
+bool Crc32HasVpclmul();
 
 }  // namespace morvane

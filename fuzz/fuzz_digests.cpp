@@ -51,13 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint32_t crc = 0x12345678u;
   Crc32OfText(text, crc);
   FUZZ_CHECK(crc == expect);
-  // Both implementations, continued over pieces at every alignment.
-  std::uint32_t update = 0, portable = 0, clmul = 0;
+  // Every implementation, continued over pieces at every alignment.
+  std::uint32_t update = 0, portable = 0, clmul = 0, vpclmul = 0;
   ForEachPiece(text, Pieces(text.size(), split ^ 0x80), [&](const char* piece, std::size_t k) {
     update = Crc32Update(update, piece, k);
     portable = Crc32UpdatePortable(portable, piece, k);
     clmul = Crc32UpdateClmul(clmul, piece, k);
+    vpclmul = Crc32UpdateVpclmul(vpclmul, piece, k);
   });
-  FUZZ_CHECK(update == expect && portable == expect && clmul == expect);
+  FUZZ_CHECK(update == expect && portable == expect && clmul == expect && vpclmul == expect);
   return 0;
 }

@@ -49,10 +49,16 @@ TEST(Crc32, BothPathsAgreeWithBitwiseCheck) {
       const std::uint32_t expected = BitwiseCrc(piece);
       ASSERT_EQ(Crc32UpdatePortable(0, piece.data(), length), expected) << offset << "+" << length;
       ASSERT_EQ(Crc32UpdateClmul(0, piece.data(), length), expected) << offset << "+" << length;
+      ASSERT_EQ(Crc32UpdateVpclmul(0, piece.data(), length), expected) << offset << "+" << length;
+      // Continued from a value left by an earlier piece.
+      ASSERT_EQ(Crc32UpdateVpclmul(0x12345678, piece.data(), length),
+                Crc32UpdatePortable(0x12345678, piece.data(), length))
+          << offset << "+" << length;
     }
   }
   const std::string_view big(data.data() + 5, 4990);
   EXPECT_EQ(Crc32UpdateClmul(0, big.data(), big.size()), BitwiseCrc(big));
+  EXPECT_EQ(Crc32UpdateVpclmul(0, big.data(), big.size()), BitwiseCrc(big));
   EXPECT_EQ(OfText(big), BitwiseCrc(big));
 }
 
@@ -62,6 +68,8 @@ TEST(Crc32, BothPathsAgreeOnLargeInput) {
   const std::string data = testing::RandomText(rng, (1 << 20) + 77);
   EXPECT_EQ(Crc32UpdateClmul(0, data.data(), data.size()),
             Crc32UpdatePortable(0, data.data(), data.size()));
+  EXPECT_EQ(Crc32UpdateVpclmul(0, data.data() + 3, data.size() - 3),
+            Crc32UpdatePortable(0, data.data() + 3, data.size() - 3));
 }
 
 TEST(Crc32, UpdateOverAnySplitEqualsWholeText) {
