@@ -32,7 +32,7 @@ constexpr std::uint8_t kNoPair = 4;
 constexpr std::uint8_t kStepMask = 3;
 
 struct UrlTable {
-  // [first << 8 | second]: the character that starts with first (a one-byte character's entry
+  // [Index(first, second)]: the character that starts with first (a one-byte character's entry
   // is the same for every second byte).
   std::vector<UrlChar> entries = std::vector<UrlChar>(65536);
   bool single[256];
@@ -43,6 +43,15 @@ struct UrlTable {
   int highSingles = 0;
   unsigned char highSingle[kMaxHighSingles] = {};
   UrlChar unpaired;  // what a lead byte cut off at the end writes: "?"
+
+  // The two bytes as they lie in memory, read as one 16-bit number.
+  static unsigned Index(unsigned first, unsigned second) {
+    const unsigned char bytes[2] = {static_cast<unsigned char>(first),
+                                    static_cast<unsigned char>(second)};
+    std::uint16_t v;
+    std::memcpy(&v, bytes, 2);
+    return v;
+  }
 
   UrlTable() {
     UrlEncoder url;
@@ -59,8 +68,8 @@ struct UrlTable {
       single[b] = DecodeAnsi(one, 1, c) == 1;
       if (single[b]) {
         char utf8[3];
-        fill(entries[b << 8], utf8, PutUtf8(utf8, c), 1);
-        for (int t = 1; t < 256; ++t) entries[b << 8 | t] = entries[b << 8];
+        fill(entries[Index(b, 0)], utf8, PutUtf8(utf8, c), 1);
+        for (int t = 1; t < 256; ++t) entries[Index(b, t)] = entries[Index(b, 0)];
         if (b < 0x80) continue;
         if (highSingles == kMaxHighSingles) vectorOk = false;
         if (highSingles < kMaxHighSingles) highSingle[highSingles++] = one[0];
@@ -69,7 +78,7 @@ struct UrlTable {
       if (b < 0x80) vectorOk = false;
       for (int t = 0; t < 256; ++t) {
         const unsigned char two[2] = {one[0], static_cast<unsigned char>(t)};
-        UrlChar& e = entries[b << 8 | t];
+        UrlChar& e = entries[Index(b, t)];
         if (DecodeAnsi(two, 2, c) == 2) {
           char utf8[3];
           fill(e, utf8, PutUtf8(utf8, c), 2);
@@ -103,11 +112,10 @@ const UrlTable& Table() {
   return *table;
 }
 
-// The entry index of the two bytes at p: the first one high.
+// The entry index of the two bytes at p (UrlTable::Index of them): one 16-bit load.
 inline unsigned PairAt(const unsigned char* p) {
   std::uint16_t v;
   std::memcpy(&v, p, 2);
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
   return v;
 }
 
@@ -171,7 +179,7 @@ const unsigned char* Vector(const UrlTable& t, const unsigned char* p, const uns
     char* o = w;
     const unsigned char* restart = nullptr;
     while (starts) {
-      const auto i = static_cast<std::size_t>(std::countr_zero(starts));
+      const auto i = static_cast<unsigned>(std::countr_zero(starts));
       starts &= starts - 1;
       const UrlChar& e = entries[PairAt(p + i)];
       o = Put(e, o);
@@ -425,7 +433,7 @@ std::size_t AnsiToUrlUtf8Encoder::Feed(const char* in, std::size_t n, char* out)
   char* w = out;
   if (held_ && p != end) {
     held_ = false;
-    const UrlChar& e = t.entries[lead_ << 8 | *p];
+    const UrlChar& e = t.entries[UrlTable::Index(lead_, *p)];
     w = Put(e, w);
     p += (e.step & kStepMask) - 1;
   }
@@ -435,7 +443,7 @@ std::size_t AnsiToUrlUtf8Encoder::Feed(const char* in, std::size_t n, char* out)
   p = Portable(t, p, end, w);
   if (p != end) {  // the last byte: a character of its own, or a lead byte the next piece pairs
     if (t.single[*p]) {
-      w = Put(t.entries[*p << 8], w);
+      w = Put(t.entries[UrlTable::Index(*p, 0)], w);
     } else {
       held_ = true;
       lead_ = *p;
