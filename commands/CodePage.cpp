@@ -88,6 +88,22 @@ inline char* PutUtf8(char* out, char16_t c) {
 
 }  // namespace
 
+namespace detail {
+const std::uint16_t* AnsiTable(std::uint16_t& noAnsi) {
+  noAnsi = NoAnsi;
+  return CodePage().ansi.data();
+}
+// In CodePageFast.cpp: the one- to three-byte characters of a UTF-8 piece from a character
+// boundary on; returns where it stopped, at a character boundary.
+const unsigned char* Utf8ToAnsiBulk(const unsigned char* p, const unsigned char* end, char*& w,
+                                    const std::uint16_t* ansi, std::uint16_t noAnsi);
+}  // namespace detail
+
+std::size_t DecodeAnsi(const unsigned char* bytes, std::size_t length, char16_t& c) {
+  if (length == 0) return 0;
+  return DecodeAt(CodePage(), std::string_view(reinterpret_cast<const char*>(bytes), length), 0, c);
+}
+
 std::size_t AnsiToUtf8Converter::Feed(const char* in, std::size_t n, char* out) {
   const Tables& t = CodePage();
   const auto* p = reinterpret_cast<const unsigned char*>(in);
@@ -161,6 +177,10 @@ std::size_t Utf8ToAnsiConverter::Feed(const char* in, std::size_t n, char* out) 
   const unsigned char* end = p + n;
   char* w = out;
   while (p != end) {
+    if (need_ == 0 && end - p >= 64) {
+      p = detail::Utf8ToAnsiBulk(p, end, w, t.ansi.data(), NoAnsi);
+      if (p == end) break;
+    }
     const unsigned char c = *p++;
     if (need_ == 0) {
       if (c < 0x80) {

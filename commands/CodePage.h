@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "convbase/ConvBaseCores.h"
+
 namespace morvane {
 
 // Every character to its UTF-8 form; a byte that begins no valid character becomes "?" and
@@ -27,6 +29,30 @@ class AnsiToUtf8Converter {
   bool held_ = false;
   unsigned char lead_ = 0;
 };
+// The character at bytes[0, length): its UTF-16 unit in c and its length in bytes (1 or 2), or
+// 0 when the first byte begins no valid character (also a lead byte whose pair length cuts off).
+std::size_t DecodeAnsi(const unsigned char* bytes, std::size_t length, char16_t& c);
+
+// UrlEncode(AnsiToUtf8(text)) in one pass and in pieces, as AnsiToUtf8Converter and UrlEncoder
+// one after the other give it for every split of a text. The vector path finds the characters
+// of 64 bytes at a time where the processor has one; false keeps it on the portable path. Both
+// give the same bytes.
+class AnsiToUrlUtf8Encoder {
+ public:
+  explicit AnsiToUrlUtf8Encoder(bool vector = true);
+  // A byte gives at most three UTF-8 bytes of three characters each; the store of a character
+  // may reach 16 bytes past its end.
+  static constexpr std::size_t FeedBound(std::size_t n) { return 9 * n + 9 + 16; }
+  static constexpr std::size_t FinishBound() { return 3; }
+  std::size_t Feed(const char* in, std::size_t n, char* out);
+  std::size_t Finish(char* out);
+
+ private:
+  bool vector_;
+  bool held_ = false;
+  unsigned char lead_ = 0;
+};
+
 // Well-formed UTF-8 to ANSI; a character the code page lacks becomes "?". Any malformed input
 // gives the empty text.
 std::string Utf8ToAnsi(std::string_view utf8);
@@ -41,12 +67,31 @@ class Utf8ToAnsiConverter {
   std::size_t Feed(const char* in, std::size_t n, char* out);
   std::size_t Finish(char* out);
   bool Malformed() const { return malformed_; }
+  // True between characters.
+  bool Idle() const { return need_ == 0; }
 
  private:
   bool malformed_ = false;
   unsigned need_ = 0;  // continuation bytes still to come
   std::uint32_t cp_ = 0;
   unsigned char low_ = 0x80, high_ = 0xBF;  // range of the next continuation byte
+};
+
+// Utf8ToAnsi(UrlDecode(text)) in one pass and in pieces, as UrlDecoder and Utf8ToAnsiConverter
+// one after the other give it for every split of a text, Malformed() included. Characters
+// written as escapes of one to three UTF-8 bytes, "+" and ASCII go straight to the code page;
+// the rest goes through the two cores.
+class UrlUtf8ToAnsiDecoder {
+ public:
+  static constexpr std::size_t FeedBound(std::size_t n) { return n + 2; }
+  static constexpr std::size_t FinishBound() { return 0; }
+  std::size_t Feed(const char* in, std::size_t n, char* out);
+  std::size_t Finish(char* out);
+  bool Malformed() const { return utf8_.Malformed(); }
+
+ private:
+  UrlDecoder url_;
+  Utf8ToAnsiConverter utf8_;
 };
 
 // The text areas' form: UTF-16 that keeps every byte up to the first zero byte.

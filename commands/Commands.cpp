@@ -40,7 +40,6 @@ using pipeline::Make;
 using pipeline::MakeCheckOf;
 using pipeline::Md5Stage;
 using pipeline::NotHexStage;
-using pipeline::NotStage;
 using pipeline::Operation;
 using pipeline::Rc4Stage;
 using pipeline::Then;
@@ -148,17 +147,15 @@ constexpr Operation kUrlDecode{
     .pipeline = [](const Settings&) -> StagePtr { return Make<CoreStage<UrlDecoder>>(); }};
 constexpr Operation kUtf8Encode{.cliName = "utf8",
                                 .description = "code page 949 to UTF-8, then percent encoding",
-                                .pipeline = [](const Settings&) {
-                                  return Then(Make<CoreStage<AnsiToUtf8Converter>>(),
-                                              Make<CoreStage<UrlEncoder>>());
+                                .pipeline = [](const Settings&) -> StagePtr {
+                                  return Make<CoreStage<AnsiToUrlUtf8Encoder>>();
                                 }};
 // Malformed UTF-8 after the percent decoding gives the empty text.
 constexpr Operation kUtf8Decode{.cliName = "utf8",
                                 .description = "percent decoding, then UTF-8 to code page 949",
                                 .wholeCheck = MakeCheckOf<Utf8Check>,
-                                .pipeline = [](const Settings&) {
-                                  return Then(Make<CoreStage<UrlDecoder>>(),
-                                              Make<CoreStage<Utf8ToAnsiConverter>>());
+                                .pipeline = [](const Settings&) -> StagePtr {
+                                  return Make<CoreStage<UrlUtf8ToAnsiDecoder>>();
                                 }};
 
 constexpr Operation kRc4Encode{
@@ -209,7 +206,7 @@ constexpr Operation kNotDecodeHex{
     .description = "hexadecimal pairs, every byte inverted",
     .emptyCheck = false,
     .wholeCheck = MakeCheckOf<HexCheck>,
-    .pipeline = [](const Settings&) { return Then(Make<HexPairsStage>(), Make<NotStage>()); }};
+    .pipeline = [](const Settings&) -> StagePtr { return Make<HexPairsStage>(true); }};
 
 constexpr Operation kCrc32{
     .cliName = "crc32",

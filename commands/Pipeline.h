@@ -180,19 +180,11 @@ class NotHexStage final : public Stage {
   }
 };
 
-class NotStage final : public Stage {
- public:
-  std::size_t FeedBound(std::size_t n) const override { return n; }
-  std::size_t Feed(const char* in, std::size_t n, char* out) override {
-    NotBytes(Bytes(in), Bytes(out), n);
-    return n;
-  }
-};
-
-// Hexadecimal pairs to bytes (HexToText): a pair may be cut by the end of a piece; an odd last
-// character is dropped; a bad pair raises HexToText's conversion error.
+// Hexadecimal pairs to bytes (HexToText), or to their complements: a pair may be cut by the end
+// of a piece; an odd last character is dropped; a bad pair raises HexToText's conversion error.
 class HexPairsStage final : public Stage {
  public:
+  explicit HexPairsStage(bool complement = false) : complement_(complement) {}
   std::size_t FeedBound(std::size_t n) const override { return n / 2 + 1; }
   std::size_t Feed(const char* in, std::size_t n, char* out) override {
     const char* p = in;
@@ -200,12 +192,12 @@ class HexPairsStage final : public Stage {
     std::uint8_t* w = Bytes(out);
     if (held_ && p != end) {
       const char pair[2] = {first_, *p++};
-      if (ReadHexPairs(pair, 1, w) != 1) ThrowBadHexPair(pair[0], pair[1]);
+      if (Read(pair, 1, w) != 1) ThrowBadHexPair(pair[0], pair[1]);
       ++w;
       held_ = false;
     }
     const std::size_t pairs = static_cast<std::size_t>(end - p) / 2;
-    const std::size_t good = ReadHexPairs(p, pairs, w);
+    const std::size_t good = Read(p, pairs, w);
     if (good != pairs) ThrowBadHexPair(p[2 * good], p[2 * good + 1]);
     w += pairs;
     p += 2 * pairs;
@@ -221,6 +213,10 @@ class HexPairsStage final : public Stage {
   }
 
  private:
+  std::size_t Read(const char* hex, std::size_t pairs, std::uint8_t* out) const {
+    return complement_ ? ReadNotHexPairs(hex, pairs, out) : ReadHexPairs(hex, pairs, out);
+  }
+  bool complement_;
   bool held_ = false;
   char first_ = 0;
 };
@@ -364,16 +360,13 @@ class Utf8Check final : public Check {
  public:
   explicit Utf8Check(Area writes) : writes_(writes) {}
   std::optional<Outcome> Feed(const char* in, std::size_t n) override {
-    if (urls_.size() < UrlDecoder::FeedBound(n)) urls_.resize(UrlDecoder::FeedBound(n));
-    const std::size_t m = url_.Feed(in, n, urls_.data());
-    if (ansi_.size() < Utf8ToAnsiConverter::FeedBound(m))
-      ansi_.resize(Utf8ToAnsiConverter::FeedBound(m));
-    utf8_.Feed(urls_.data(), m, ansi_.data());
+    if (ansi_.size() < UrlUtf8ToAnsiDecoder::FeedBound(n))
+      ansi_.resize(UrlUtf8ToAnsiDecoder::FeedBound(n));
+    utf8_.Feed(in, n, ansi_.data());
     return Verdict();
   }
   std::optional<Outcome> Finish() override {
-    url_.Finish(nullptr);  // writes nothing
-    utf8_.Finish(nullptr);
+    utf8_.Finish(nullptr);  // writes nothing
     return Verdict();
   }
 
@@ -383,9 +376,8 @@ class Utf8Check final : public Check {
     return Outcome{Outcome::Kind::Write, writes_, {}};
   }
   Area writes_;
-  UrlDecoder url_;
-  Utf8ToAnsiConverter utf8_;
-  Buffer urls_, ansi_;
+  UrlUtf8ToAnsiDecoder utf8_;
+  Buffer ansi_;
 };
 
 // How an operation takes its input, judges it and produces its result. Exactly one of

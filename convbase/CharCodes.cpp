@@ -10,22 +10,6 @@ namespace morvane {
 
 namespace {
 
-struct Code64Table {
-  char pair[256][2];
-};
-
-const Code64Table& Codes64() {
-  static const Code64Table t = [] {
-    Code64Table c{};
-    for (unsigned b = 0; b < 256; ++b) {
-      c.pair[b][0] = Digits64[b >> 6];
-      c.pair[b][1] = Digits64[b & 63];
-    }
-    return c;
-  }();
-  return t;
-}
-
 // The code of the character: its DigitValue as an unsigned byte (255 outside Digits64).
 inline unsigned CodeOf(char c) {
   return static_cast<std::uint8_t>(detail::kDigitValue[static_cast<unsigned char>(c)]);
@@ -34,10 +18,7 @@ inline unsigned CodeOf(char c) {
 }  // namespace
 
 std::size_t CharCodes64Encoder::Feed(const char* in, std::size_t n, char* out) {
-  const auto& t = Codes64();
-  for (std::size_t i = 0; i < n; ++i)
-    std::memcpy(out + 2 * i, t.pair[static_cast<unsigned char>(in[i])], 2);
-  return 2 * n;
+  return static_cast<std::size_t>(WriteCodes64(in, n, out) - out);
 }
 
 std::size_t CharCodes64Decoder::Feed(const char* in, std::size_t n, char* out) {

@@ -171,9 +171,12 @@ class UrlEncoder {
 };
 
 // URL decoder (UrlDecode). An escape consumes "%" and the two positions after it, also
-// across pieces; an escape cut short by the end of the input yields nothing.
+// across pieces; an escape cut short by the end of the input yields nothing. A vector path
+// takes 16 positions a step where the processor runs SSSE3; false keeps the decoder on the
+// portable path. Both give the same bytes.
 class UrlDecoder {
  public:
+  explicit UrlDecoder(bool vector = true);
   static constexpr std::size_t FeedBound(std::size_t n) { return n; }
   std::size_t Feed(const char* in, std::size_t n, char* out);
   static constexpr std::size_t FinishBound() { return 0; }
@@ -181,8 +184,11 @@ class UrlDecoder {
     pending_ = 0;
     return 0;
   }
+  // True outside an escape.
+  bool Idle() const { return pending_ == 0; }
 
  private:
+  bool vector_;
   unsigned pending_ = 0;     // positions of the escape read so far: 0, 1 ("%") or 2
   unsigned char first_ = 0;  // the position after "%"
 };
@@ -195,6 +201,15 @@ class CharCodes64Encoder {
   static constexpr std::size_t FinishBound() { return 0; }
   std::size_t Finish(char*) { return 0; }
 };
+
+// The two digits of every byte for CharCodes64Encoder, 2 * n of them; out must not overlap in.
+// WriteCodes64 takes the fastest path this processor runs; the others are the portable path,
+// one on SSE2 (16 bytes a step) and one on AVX2 (32 bytes a step), which answers through the
+// SSE2 one, or off x86-64 the portable one, where it cannot run. All give the same digits.
+char* WriteCodes64(const char* in, std::size_t n, char* out);
+char* WriteCodes64Portable(const char* in, std::size_t n, char* out);
+char* WriteCodes64Sse2(const char* in, std::size_t n, char* out);
+char* WriteCodes64Avx2(const char* in, std::size_t n, char* out);
 
 // Character codes in base 64 read back (DecodeCharCodes with base 64): spaces are skipped, a
 // digit pair gives the low 8 bits of its value, an odd last digit is dropped at Finish.

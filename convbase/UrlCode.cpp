@@ -5,6 +5,7 @@
 #include "common/HexDigit.h"
 #include "convbase/ConvBaseCores.h"
 #include "convbase/ConvBaseX.h"
+#include "convbase/UrlCodeSimd.h"
 
 namespace morvane {
 
@@ -79,6 +80,8 @@ std::size_t UrlEncoder::Feed(const char* in, std::size_t n, char* out) {
   return static_cast<std::size_t>(w - out);
 }
 
+UrlDecoder::UrlDecoder(bool vector) : vector_(vector && detail::UrlHasSsse3()) {}
+
 std::size_t UrlDecoder::Feed(const char* in, std::size_t n, char* out) {
   const auto& t = Tables();
   const auto* p = reinterpret_cast<const unsigned char*>(in);
@@ -99,13 +102,22 @@ std::size_t UrlDecoder::Feed(const char* in, std::size_t n, char* out) {
     }
     // Without a branch per position: an escape writes its byte (kept when both digits lie in
     // "0" to "f") and moves three positions on, any other byte writes itself ("+" a space).
+    // The vector path takes 16 positions a step; a step it leaves (a "%" among the digits of
+    // an escape) goes through here.
     while (end - p >= 3) {
-      unsigned c = p[0];
-      bool escape = c == '%';
-      auto byte = static_cast<char>(16 * t.hex[p[1]] + t.hex[p[2]]);
-      *w = escape ? byte : t.plain[c];
-      w += escape ? (t.inRange[p[1]] & t.inRange[p[2]]) : 1;
-      p += escape ? 3 : 1;
+      if (vector_) {
+        p = detail::UrlDecodeBulk(p, end, w);
+        if (end - p < 3) break;
+      }
+      const unsigned char* stop = vector_ ? p + 16 : end;
+      while (end - p >= 3 && p < stop) {
+        unsigned c = p[0];
+        bool escape = c == '%';
+        auto byte = static_cast<char>(16 * t.hex[p[1]] + t.hex[p[2]]);
+        *w = escape ? byte : t.plain[c];
+        w += escape ? (t.inRange[p[1]] & t.inRange[p[2]]) : 1;
+        p += escape ? 3 : 1;
+      }
     }
     while (p < end && !t.special[*p]) *w++ = static_cast<char>(*p++);
     if (p == end) break;

@@ -124,9 +124,86 @@ __attribute__((target("pclmul,sse4.1"))) std::uint32_t AdvanceClmul(std::uint32_
   return AdvancePortable(0, last, sizeof last);
 }
 
+// The same over 256-bit registers where the processor multiplies in them: eight blocks in four
+// registers, 128 bytes a step, folded over 8 * 128 bits; the eight blocks are then folded into
+// one as above.
+constexpr long long kFold8Lo = 0x1e88ef372;  // e = 8*128 + 32
+constexpr long long kFold8Hi = 0x14a7fe880;  // e = 8*128 - 32
+
+__attribute__((target("vpclmulqdq,avx2"))) inline __m256i Fold256(__m256i x, __m256i k,
+                                                                  __m256i next) {
+  const __m256i lo = _mm256_clmulepi64_epi128(x, k, 0x00);
+  const __m256i hi = _mm256_clmulepi64_epi128(x, k, 0x11);
+  return _mm256_xor_si256(_mm256_xor_si256(lo, hi), next);
+}
+
+__attribute__((target("avx2"))) inline __m256i Load256(const std::uint8_t* q) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+}
+
+// As AdvanceClmul, for at least 128 bytes.
+__attribute__((target("vpclmulqdq,avx2,pclmul,sse4.1"))) std::uint32_t AdvanceVpclmul(
+    std::uint32_t reg, const std::uint8_t* p, std::size_t n, std::size_t& used) {
+  const std::uint8_t* const start = p;
+  __m256i x0 = _mm256_xor_si256(Load256(p),
+                                _mm256_castsi128_si256(_mm_cvtsi32_si128(static_cast<int>(reg))));
+  __m256i x1 = Load256(p + 32);
+  __m256i x2 = Load256(p + 64);
+  __m256i x3 = Load256(p + 96);
+  p += 128;
+  n -= 128;
+  const __m256i k8 = _mm256_set_epi64x(kFold8Hi, kFold8Lo, kFold8Hi, kFold8Lo);
+  while (n >= 128) {
+    x0 = Fold256(x0, k8, Load256(p));
+    x1 = Fold256(x1, k8, Load256(p + 32));
+    x2 = Fold256(x2, k8, Load256(p + 64));
+    x3 = Fold256(x3, k8, Load256(p + 96));
+    p += 128;
+    n -= 128;
+  }
+  const __m128i k1 = _mm_set_epi64x(kFold1Hi, kFold1Lo);
+  const __m256i regs[4] = {x0, x1, x2, x3};
+  __m128i acc = _mm256_castsi256_si128(regs[0]);
+  for (int r = 0; r < 4; ++r) {
+    if (r > 0) acc = Fold(acc, k1, _mm256_castsi256_si128(regs[r]));
+    acc = Fold(acc, k1, _mm256_extracti128_si256(regs[r], 1));
+  }
+  while (n >= 16) {
+    acc = Fold(acc, k1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    p += 16;
+    n -= 16;
+  }
+  alignas(16) std::uint8_t last[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(last), acc);
+  used = static_cast<std::size_t>(p - start);
+  return AdvancePortable(0, last, sizeof last);
+}
+
 #endif
 
 }  // namespace
+
+bool Crc32HasVpclmul() {
+#if MORVANE_CRC32_X86
+  static const bool has =
+      Crc32HasClmul() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
+  return has;
+#else
+  return false;
+#endif
+}
+
+std::uint32_t Crc32UpdateVpclmul(std::uint32_t crc, const void* data, std::size_t length) {
+#if MORVANE_CRC32_X86
+  if (length >= 128 && Crc32HasVpclmul()) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    std::size_t used = 0;
+    const std::uint32_t reg = AdvanceVpclmul(~crc, p, length, used);
+    return ~AdvancePortable(reg, p + used, length - used);
+  }
+#endif
+  return Crc32UpdateClmul(crc, data, length);
+}
 
 bool Crc32HasClmul() {
 #if MORVANE_CRC32_X86
@@ -154,7 +231,7 @@ std::uint32_t Crc32UpdateClmul(std::uint32_t crc, const void* data, std::size_t 
 }
 
 std::uint32_t Crc32Update(std::uint32_t crc, const void* data, std::size_t length) {
-  return Crc32UpdateClmul(crc, data, length);
+  return Crc32UpdateVpclmul(crc, data, length);
 }
 
 void Crc32OfText(std::string_view text, std::uint32_t& crc) {

@@ -7,6 +7,7 @@
 
 #include "common/HexDigit.h"
 #include "convbase/ConvBaseX.h"
+#include "crypto/HexPairsSimd.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -275,7 +276,9 @@ char* WriteNotHex(const std::uint8_t* bytes, std::size_t length, char* out) {
   return HexChosen<true>(bytes, length, out);
 }
 
-std::size_t ReadHexPairs(const char* hex, std::size_t pairs, std::uint8_t* out) {
+namespace {
+
+std::size_t ReadHexPairsScalar(const char* hex, std::size_t pairs, std::uint8_t* out) {
   const auto* in = reinterpret_cast<const std::uint8_t*>(hex);
   std::size_t k = 0;
   // Four pairs at a time with one check; a bad one among them is found by the loop below.
@@ -294,6 +297,46 @@ std::size_t ReadHexPairs(const char* hex, std::size_t pairs, std::uint8_t* out) 
     out[k] = static_cast<std::uint8_t>(v);
   }
   return pairs;
+}
+
+using HexPairsBulk = std::size_t (*)(const char*, std::size_t, std::uint8_t*, bool);
+
+// The bulk in whole vector steps, the rest (and a step with a bad pair in it) pair by pair.
+std::size_t ReadPairsWith(HexPairsBulk bulk, const char* hex, std::size_t pairs, std::uint8_t* out,
+                          bool complement) {
+  const std::size_t k = bulk ? bulk(hex, pairs, out, complement) : 0;
+  const std::size_t read = k + ReadHexPairsScalar(hex + 2 * k, pairs - k, out + k);
+  if (complement) NotBytes(out + k, out + k, read - k);
+  return read;
+}
+
+HexPairsBulk ChosenPairsBulk() {
+  return HexHasAvx2() ? detail::HexPairsBulkAvx2 : detail::HexPairsBulkSsse3;
+}
+
+}  // namespace
+
+std::size_t ReadHexPairs(const char* hex, std::size_t pairs, std::uint8_t* out) {
+  return ReadPairsWith(ChosenPairsBulk(), hex, pairs, out, false);
+}
+
+std::size_t ReadNotHexPairs(const char* hex, std::size_t pairs, std::uint8_t* out) {
+  return ReadPairsWith(ChosenPairsBulk(), hex, pairs, out, true);
+}
+
+std::size_t ReadHexPairsPortable(const char* hex, std::size_t pairs, std::uint8_t* out,
+                                 bool complement) {
+  return ReadPairsWith(nullptr, hex, pairs, out, complement);
+}
+
+std::size_t ReadHexPairsSsse3(const char* hex, std::size_t pairs, std::uint8_t* out,
+                              bool complement) {
+  return ReadPairsWith(detail::HexPairsBulkSsse3, hex, pairs, out, complement);
+}
+
+std::size_t ReadHexPairsAvx2(const char* hex, std::size_t pairs, std::uint8_t* out,
+                             bool complement) {
+  return ReadPairsWith(detail::HexPairsBulkAvx2, hex, pairs, out, complement);
 }
 
 void ThrowBadHexPair(char first, char second) {
@@ -422,8 +465,10 @@ std::string NotEncodeHex(std::string_view text) {
 }
 
 std::string NotDecodeHex(std::string_view hex) {
-  std::string bytes = HexToText(hex);
-  NotBytes(Bytes(bytes), Bytes(bytes), bytes.size());
+  const std::size_t pairs = hex.size() / 2;
+  std::string bytes(pairs, '\0');
+  const std::size_t bad = ReadNotHexPairs(hex.data(), pairs, Bytes(bytes));
+  if (bad < pairs) ThrowBadHexPair(hex[2 * bad], hex[2 * bad + 1]);
   return bytes;
 }
 

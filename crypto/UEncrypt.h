@@ -43,6 +43,8 @@ char* WriteNotHex(const std::uint8_t* bytes, std::size_t length, char* out);
 // Reads pairs two-character pairs from hex into out. Returns the 0-based number of the first
 // pair that is not two hexadecimal digits (the bytes before it are written), or pairs.
 std::size_t ReadHexPairs(const char* hex, std::size_t pairs, std::uint8_t* out);
+// The same, writing the complement of every byte: hexadecimal reading and NOT in one pass.
+std::size_t ReadNotHexPairs(const char* hex, std::size_t pairs, std::uint8_t* out);
 // Raises the EConvertError that HexToText raises for the bad pair first, second.
 [[noreturn]] void ThrowBadHexPair(char first, char second);
 // The bitwise complement of length bytes; output may equal input.

@@ -1,5 +1,6 @@
-// The implementations that WriteHex and WriteNotHex choose between at run time, for the tests,
-// fuzz targets and benchmarks that compare them. Not part of the unit's interface.
+// The implementations that WriteHex, WriteNotHex, ReadHexPairs and ReadNotHexPairs choose
+// between at run time, for the tests, fuzz targets and benchmarks that compare them. Not part of
+// the unit's interface.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +17,17 @@ char* WriteHexSsse3(const std::uint8_t* bytes, std::size_t length, char* out);
 char* WriteNotHexSsse3(const std::uint8_t* bytes, std::size_t length, char* out);
 char* WriteHexAvx2(const std::uint8_t* bytes, std::size_t length, char* out);
 char* WriteNotHexAvx2(const std::uint8_t* bytes, std::size_t length, char* out);
-// Whether this processor runs the SSSE3 path and the AVX2 path.
+// The implementations ReadHexPairs and ReadNotHexPairs choose between at run time (complement
+// chooses which of the two), with their contract: the portable one, one on SSSE3 (16 pairs a
+// step) and one on AVX2 (32 pairs a step). A vector path answers through the portable one on a
+// processor without it.
+std::size_t ReadHexPairsPortable(const char* hex, std::size_t pairs, std::uint8_t* out,
+                                 bool complement);
+std::size_t ReadHexPairsSsse3(const char* hex, std::size_t pairs, std::uint8_t* out,
+                              bool complement);
+std::size_t ReadHexPairsAvx2(const char* hex, std::size_t pairs, std::uint8_t* out,
+                             bool complement);
+// Whether this processor runs the SSSE3 path and the AVX2 path (of writing and of reading).
 bool HexHasSsse3();
 bool HexHasAvx2();
 

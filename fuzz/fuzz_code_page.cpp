@@ -1,12 +1,14 @@
 // The code page conversions both ways on any bytes. ANSI to UTF-8 always gives well-formed
 // UTF-8 and, read back, the same bytes with "?" where a byte began no character; UTF-8 to ANSI
 // gives the empty text exactly for malformed input and, read back, the same characters with
-// "?" where the code page lacks one.
+// "?" where the code page lacks one. The one-pass percent-encoded UTF-8 encoder (both paths)
+// and decoder, in pieces, against the two steps they stand for.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "commands/CodePage.h"
+#include "convbase/ConvBaseX.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace morvane;
@@ -29,6 +31,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool ascii = true;
   for (char c : text) ascii = ascii && static_cast<std::uint8_t>(c) < 0x80;
   if (ascii) FUZZ_CHECK(utf8 == text);
+
+  const std::string urlUtf8 = UrlEncode(utf8);
+  AnsiToUrlUtf8Encoder vectorEncoder(true), portableEncoder(false);
+  FUZZ_CHECK(FeedInPieces(vectorEncoder, text,
+                          Pieces(text.size(), static_cast<std::uint8_t>(size >> 1))) == urlUtf8);
+  FUZZ_CHECK(FeedInPieces(portableEncoder, text,
+                          Pieces(text.size(), static_cast<std::uint8_t>(size >> 2))) == urlUtf8);
+  UrlUtf8ToAnsiDecoder roundTrip;
+  FUZZ_CHECK(FeedInPieces(roundTrip, urlUtf8,
+                          Pieces(urlUtf8.size(), static_cast<std::uint8_t>(size >> 4))) == ansi);
+  FUZZ_CHECK(!roundTrip.Malformed());
+  const std::string urlDecoded = UrlDecode(text);
+  const std::string twoSteps = Utf8ToAnsi(urlDecoded);
+  UrlUtf8ToAnsiDecoder anyText;
+  const std::string onePass =
+      FeedInPieces(anyText, text, Pieces(text.size(), static_cast<std::uint8_t>(size >> 5)));
+  FUZZ_CHECK(anyText.Malformed() == (twoSteps.empty() && !urlDecoded.empty()));
+  if (!anyText.Malformed()) FUZZ_CHECK(onePass == twoSteps);
 
   std::string converted = Utf8ToAnsi(text);
   Utf8ToAnsiConverter pieces;

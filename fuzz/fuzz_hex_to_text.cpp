@@ -1,9 +1,11 @@
 // HexToText of any text: the bytes of its pairs, or EConvertError naming the first bad pair,
-// never a partial result; the round trip through TextToHex.
+// never a partial result; the round trip through TextToHex; every pair reader (portable, SSSE3,
+// AVX2, with and without NOT) stops at the same pair with the same bytes before it.
 #include <cstdint>
 #include <string>
 
 #include "crypto/UEncrypt.h"
+#include "crypto/UEncryptTesting.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace morvane;
@@ -17,6 +19,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(HexToText(text) == expect);
   else
     FUZZ_EXPECT_THROW(HexToText(text), EConvertError, error);
+
+  const std::size_t pairs = text.size() / 2;
+  for (bool complement : {false, true}) {
+    std::string portable(pairs, '\0');
+    const std::size_t good = ReadHexPairsPortable(
+        text.data(), pairs, reinterpret_cast<std::uint8_t*>(portable.data()), complement);
+    FUZZ_CHECK(good == pairs || !error.empty());
+    for (auto read : {ReadHexPairsSsse3, ReadHexPairsAvx2}) {
+      std::string out(pairs, '\0');
+      FUZZ_CHECK(read(text.data(), pairs, reinterpret_cast<std::uint8_t*>(out.data()),
+                      complement) == good);
+      FUZZ_CHECK(out.compare(0, good, portable, 0, good) == 0);
+    }
+  }
 
   std::string hex = TextToHex(text);
   FUZZ_CHECK(hex.size() == 2 * text.size() && AllOf(hex, "0123456789ABCDEF"));

@@ -1,6 +1,6 @@
 // UrlDecode of any text against the definition (an escape consumes three positions, the -1
 // digits), the round trip through UrlEncode, the encoder's output form, and both cores in
-// pieces.
+// pieces (the decoder on its vector and its portable path).
 #include <cstdint>
 #include <string>
 
@@ -27,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string decoded = UrlDecode(text);
   FUZZ_CHECK(decoded == RefUrlDecode(text));
-  UrlDecoder dec;
+  UrlDecoder dec, portable(false);
   FUZZ_CHECK(FeedInPieces(dec, text, Pieces(text.size(), split)) == decoded);
+  FUZZ_CHECK(FeedInPieces(portable, text, Pieces(text.size(), split ^ 0x3C)) == decoded);
 
   std::string encoded = UrlEncode(text);
   std::size_t expectSize = 0;

@@ -550,6 +550,24 @@ TEST_F(Cli, LargeInputsFromFilesAndPipes) {
   EXPECT_EQ(Run({"decode", "rc4"}, rc4.out, true).out, data);
 }
 
+// Character codes are written piece by piece: across the pieces of a large file or pipe, with
+// spaces (dropped in base 16 and 32) among the bytes, they are the codes of the whole text.
+TEST_F(Cli, CodesOfLargeInputsAreTheWholeTextsCodes) {
+  std::mt19937 rng(6);
+  std::string data(DefaultPieceSize * 2 + 333, '\0');
+  for (char& c : data) c = rng() % 5 ? static_cast<char>(rng()) : ' ';
+  const std::string file = Path("codes.bin");
+  WriteFile(file, data);
+  for (const char* base : {"8", "16", "32", "64"}) {
+    const std::string expected =
+        RunCharCodes(Group::Encode, static_cast<std::uint8_t>(std::stoi(base)), data).text;
+    const Result fromFile = Run({"encode", "codes", "--base", base, file});
+    EXPECT_EQ(fromFile.status, 0) << base;
+    EXPECT_TRUE(fromFile.out == expected) << base;
+    EXPECT_TRUE(Run({"encode", "codes", "--base", base}, data, true).out == expected) << base;
+  }
+}
+
 // The streamed commands against the whole-text command, on inputs larger than the tool's
 // piece size, read from a file (checked, then read again) and from a pipe.
 TEST_F(Cli, StreamedCommandsGiveTheWholeTextOutcome) {

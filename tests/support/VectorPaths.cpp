@@ -11,7 +11,7 @@ namespace morvane::kit {
 namespace {
 
 constexpr VectorPath kHexPaths[] = {VectorPath::Portable, VectorPath::Ssse3, VectorPath::Avx2};
-constexpr VectorPath kCrc32Paths[] = {VectorPath::Portable, VectorPath::Clmul};
+constexpr VectorPath kCrc32Paths[] = {VectorPath::Portable, VectorPath::Clmul, VectorPath::Vpclmul};
 constexpr VectorPath kBase64Paths[] = {VectorPath::Portable, VectorPath::Avx2};
 
 [[noreturn]] void NoSuchPath(const char* unit, VectorPath path) {
@@ -30,6 +30,8 @@ std::string_view PathName(VectorPath path) {
       return "Avx2";
     case VectorPath::Clmul:
       return "Clmul";
+    case VectorPath::Vpclmul:
+      return "Vpclmul";
   }
   return "Unknown";
 }
@@ -47,6 +49,7 @@ bool HexRuns(VectorPath path) {
     case VectorPath::Avx2:
       return HexHasAvx2();
     case VectorPath::Clmul:
+    case VectorPath::Vpclmul:
       break;
   }
   NoSuchPath("hexadecimal writing", path);
@@ -61,6 +64,7 @@ HexWriter HexWriterOn(VectorPath path, bool complement) {
     case VectorPath::Avx2:
       return complement ? WriteNotHexAvx2 : WriteHexAvx2;
     case VectorPath::Clmul:
+    case VectorPath::Vpclmul:
       break;
   }
   NoSuchPath("hexadecimal writing", path);
@@ -76,6 +80,8 @@ bool Crc32Runs(VectorPath path) {
       return true;
     case VectorPath::Clmul:
       return Crc32HasClmul();
+    case VectorPath::Vpclmul:
+      return Crc32HasVpclmul();
     default:
       NoSuchPath("CRC-32", path);
   }
@@ -87,6 +93,8 @@ Crc32Function Crc32On(VectorPath path) {
       return Crc32UpdatePortable;
     case VectorPath::Clmul:
       return Crc32UpdateClmul;
+    case VectorPath::Vpclmul:
+      return Crc32UpdateVpclmul;
     default:
       NoSuchPath("CRC-32", path);
   }

@@ -12,9 +12,9 @@
 
 namespace morvane::kit {
 
-enum class VectorPath { Portable, Ssse3, Avx2, Clmul };
+enum class VectorPath { Portable, Ssse3, Avx2, Clmul, Vpclmul };
 
-// "Portable", "Ssse3", "Avx2", "Clmul".
+// "Portable", "Ssse3", "Avx2", "Clmul", "Vpclmul".
 std::string_view PathName(VectorPath path);
 // Prints the name (GoogleTest's printer finds it here).
 inline void PrintTo(VectorPath path, std::ostream* os) {
@@ -33,7 +33,7 @@ HexWriter HexWriterOn(VectorPath path, bool complement);
 // ---- CRC-32 (Crc32Update) --------------------------------------------------------------------
 
 using Crc32Function = std::uint32_t (*)(std::uint32_t crc, const void* data, std::size_t length);
-// Portable, Clmul.
+// Portable, Clmul (128-bit carry-less multiply), Vpclmul (256-bit).
 std::span<const VectorPath> Crc32Paths();
 bool Crc32Runs(VectorPath path);
 Crc32Function Crc32On(VectorPath path);

@@ -1,0 +1,462 @@
+// The hot loops of the code page layer: code page 949 text to percent-encoded UTF-8 in one
+// pass, and the common characters of UTF-8 to the code page.
+//
+// One table entry per pair of bytes holds what the character that starts with the first byte
+// writes, already percent encoded, and how many bytes it takes. It is derived once from the code
+// page layer and the URL encoder, so it holds no conversion of its own.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "commands/CodePage.h"
+#include "convbase/ConvBaseCores.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define MORVANE_CODEPAGE_X86 1
+#endif
+
+namespace morvane {
+namespace {
+
+struct alignas(16) UrlChar {
+  char text[14];  // the percent-encoded UTF-8 (length bytes of it count)
+  std::uint8_t length;
+  std::uint8_t step;  // input bytes taken: 1, or 2 for a pair; kNoPair is added for a lead byte
+                      // whose pair is no character (it writes "?" and takes one byte)
+};
+constexpr std::uint8_t kNoPair = 4;
+constexpr std::uint8_t kStepMask = 3;
+
+struct UrlTable {
+  // [Index(first, second)]: the character that starts with first (a one-byte character's entry
+  // is the same for every second byte).
+  std::vector<UrlChar> entries = std::vector<UrlChar>(65536);
+  bool single[256];
+  // The vector path knows a byte of more than one byte's character by its top bit: every byte
+  // below 0x80 must be a character of its own, and at most kMaxHighSingles above.
+  static constexpr int kMaxHighSingles = 4;
+  bool vectorOk = true;
+  int highSingles = 0;
+  unsigned char highSingle[kMaxHighSingles] = {};
+  UrlChar unpaired;  // what a lead byte cut off at the end writes: "?"
+
+  // The two bytes as they lie in memory, read as one 16-bit number.
+  static unsigned Index(unsigned first, unsigned second) {
+    const unsigned char bytes[2] = {static_cast<unsigned char>(first),
+                                    static_cast<unsigned char>(second)};
+    std::uint16_t v;
+    std::memcpy(&v, bytes, 2);
+    return v;
+  }
+
+  UrlTable() {
+    UrlEncoder url;
+    auto fill = [&](UrlChar& e, const char* utf8, std::size_t n, std::uint8_t step) {
+      char text[3 * 3];
+      e.length = static_cast<std::uint8_t>(url.Feed(utf8, n, text));
+      std::memcpy(e.text, text, e.length);
+      e.step = step;
+    };
+    fill(unpaired, "?", 1, 1);
+    for (int b = 0; b < 256; ++b) {
+      const unsigned char one[1] = {static_cast<unsigned char>(b)};
+      char16_t c;
+      single[b] = DecodeAnsi(one, 1, c) == 1;
+      if (single[b]) {
+        char utf8[3];
+        fill(entries[Index(b, 0)], utf8, PutUtf8(utf8, c), 1);
+        for (int t = 1; t < 256; ++t) entries[Index(b, t)] = entries[Index(b, 0)];
+        if (b < 0x80) continue;
+        if (highSingles == kMaxHighSingles) vectorOk = false;
+        if (highSingles < kMaxHighSingles) highSingle[highSingles++] = one[0];
+        continue;
+      }
+      if (b < 0x80) vectorOk = false;
+      for (int t = 0; t < 256; ++t) {
+        const unsigned char two[2] = {one[0], static_cast<unsigned char>(t)};
+        UrlChar& e = entries[Index(b, t)];
+        if (DecodeAnsi(two, 2, c) == 2) {
+          char utf8[3];
+          fill(e, utf8, PutUtf8(utf8, c), 2);
+        } else {
+          e = unpaired;
+          e.step = 1 | kNoPair;
+        }
+      }
+    }
+  }
+
+  static std::size_t PutUtf8(char* out, char16_t c) {
+    if (c < 0x80) {
+      out[0] = static_cast<char>(c);
+      return 1;
+    }
+    if (c < 0x800) {
+      out[0] = static_cast<char>(0xC0 | (c >> 6));
+      out[1] = static_cast<char>(0x80 | (c & 0x3F));
+      return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+};
+
+const UrlTable& Table() {
+  static const std::unique_ptr<const UrlTable> table = std::make_unique<UrlTable>();
+  return *table;
+}
+
+// The entry index of the two bytes at p (UrlTable::Index of them): one 16-bit load.
+inline unsigned PairAt(const unsigned char* p) {
+  std::uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
+// Writes the whole entry (16 bytes); the caller advances by its length.
+inline char* Put(const UrlChar& e, char* w) {
+  std::memcpy(w, &e, sizeof e);
+  return w + e.length;
+}
+
+// Characters one at a time while a second byte follows; returns where it stopped.
+const unsigned char* Portable(const UrlTable& t, const unsigned char* p, const unsigned char* end,
+                              char*& w) {
+  const UrlChar* entries = t.entries.data();
+  while (end - p >= 2) {
+    const UrlChar& e = entries[PairAt(p)];
+    w = Put(e, w);
+    p += e.step & kStepMask;
+  }
+  return p;
+}
+
+#if MORVANE_CODEPAGE_X86
+
+// Bit i is set where byte i of the 64 at p is no character of its own.
+inline std::uint64_t MultiByteMask(const UrlTable& t, const unsigned char* p) {
+  std::uint64_t mask = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    unsigned m = static_cast<unsigned>(_mm_movemask_epi8(x));
+    for (int s = 0; s < t.highSingles; ++s)
+      m &= ~static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(t.highSingle[s])))));
+    mask |= std::uint64_t{m} << (16 * k);
+  }
+  return mask;
+}
+
+// The bytes that the lead byte before them takes as its second byte, from the mask of bytes
+// that are no character of their own: a lead byte not so taken takes the next byte, whatever it
+// is. carry says that byte 0 is taken by the last byte before the block. Runs of lead bytes are
+// paired off from their start, even- and odd-started runs told apart by one addition.
+inline std::uint64_t SecondBytes(std::uint64_t multi, std::uint64_t carry) {
+  multi &= ~carry;
+  const std::uint64_t follows = multi << 1 | carry;
+  constexpr std::uint64_t kEven = 0x5555555555555555ULL;
+  const std::uint64_t oddStarts = multi & ~kEven & ~follows;
+  const std::uint64_t evenStarted = oddStarts + multi;
+  return (kEven ^ (evenStarted << 1)) & follows;
+}
+
+// Blocks of 64 bytes while a 65th follows (the second byte of a lead byte at 63). A lead byte
+// whose pair is no character ends the block: the bytes after it are found anew.
+const unsigned char* Vector(const UrlTable& t, const unsigned char* p, const unsigned char* end,
+                            char*& w) {
+  const UrlChar* entries = t.entries.data();
+  std::uint64_t carry = 0;
+  while (end - p >= 65) {
+    const std::uint64_t multi = MultiByteMask(t, p);
+    const std::uint64_t second = SecondBytes(multi, carry);
+    std::uint64_t starts = ~second;
+    char* o = w;
+    const unsigned char* restart = nullptr;
+    while (starts) {
+      const auto i = static_cast<unsigned>(std::countr_zero(starts));
+      starts &= starts - 1;
+      const UrlChar& e = entries[PairAt(p + i)];
+      o = Put(e, o);
+      if (e.step & kNoPair) {
+        restart = p + i + 1;
+        break;
+      }
+    }
+    w = o;
+    if (restart) {
+      p = restart;
+      carry = 0;
+      continue;
+    }
+    carry = (multi & ~second) >> 63;
+    p += 64;
+  }
+  return p + carry;
+}
+
+#endif
+
+}  // namespace
+
+namespace detail {
+
+namespace {
+
+// What every UTF-16 unit writes in the code page: its bytes in memory order in the low 16 bits
+// and their number above them ("?" for a unit the code page lacks).
+std::vector<std::uint32_t> MakeAnsiOut(const std::uint16_t* ansi, std::uint16_t noAnsi) {
+  std::vector<std::uint32_t> out(65536);
+  for (std::uint32_t u = 0; u < 65536; ++u) {
+    const std::uint16_t a = ansi[u];
+    std::uint8_t bytes[2] = {static_cast<std::uint8_t>(a >> 8), static_cast<std::uint8_t>(a)};
+    std::uint32_t length = 2;
+    if (a == noAnsi || a < 0x100) {
+      bytes[0] = a == noAnsi ? '?' : static_cast<std::uint8_t>(a);
+      bytes[1] = 0;
+      length = 1;
+    }
+    std::uint16_t inMemory;
+    std::memcpy(&inMemory, bytes, 2);
+    out[u] = inMemory | length << 16;
+  }
+  return out;
+}
+
+// The length of the character a byte begins: 1 to 3, or 0 for a byte that begins none of
+// those (a continuation, a four-byte lead, or a byte never seen in UTF-8).
+constexpr std::array<std::uint8_t, 256> MakeLeadLengths() {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[c] = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : 0;
+  return t;
+}
+constexpr std::array<std::uint8_t, 256> kLeadLength = MakeLeadLengths();
+
+// How a character of each length (1 to 3; 0 for none) puts its bits together: the masks of the
+// lead, second and third byte and the shifts of the first two.
+struct Assembly {
+  std::uint32_t lead, leadShift, second, secondShift, third;
+};
+constexpr Assembly kAssembly[4] = {
+    {0, 0, 0, 0, 0}, {0x7F, 0, 0, 0, 0}, {0x1F, 6, 0x3F, 0, 0}, {0x0F, 12, 0x3F, 6, 0x3F}};
+
+}  // namespace
+
+// Windows of 64 bytes: the bytes that are no continuation begin the characters, so the distance
+// from one to the next is a character's length, without a branch per character. The characters
+// that begin in the first 48 bytes of a window are written; a window of ASCII is copied whole.
+// A character that does not match its lead byte, an overlong form or a surrogate ends the loop.
+// In CodePage.cpp: the code page's table of UTF-16 units.
+const std::uint16_t* AnsiTable(std::uint16_t& noAnsi);
+
+const std::uint32_t* AnsiOut() {
+  static const std::vector<std::uint32_t> table = [] {
+    std::uint16_t noAnsi;
+    const std::uint16_t* ansi = AnsiTable(noAnsi);
+    return MakeAnsiOut(ansi, noAnsi);
+  }();
+  return table.data();
+}
+
+const unsigned char* Utf8ToAnsiBulk(const unsigned char* p, const unsigned char* end, char*& w,
+                                    const std::uint16_t*, std::uint16_t) {
+  const std::uint32_t* ansiOut = AnsiOut();
+  char* o = w;
+#if MORVANE_CODEPAGE_X86
+  while (end - p >= 64) {
+    std::uint64_t ascii = 0, continuation = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      ascii |= static_cast<unsigned>(_mm_movemask_epi8(x));
+      continuation |= std::uint64_t{static_cast<unsigned>(
+                          _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_set1_epi8(-64), x)))}
+                      << (16 * k);
+    }
+    if (ascii == 0) {
+      std::memcpy(o, p, 64);
+      o += 64;
+      p += 64;
+      continue;
+    }
+    std::uint64_t starts = ~continuation;
+    if (continuation & 1) break;  // a continuation where a character should begin
+    std::size_t i = 0;
+    bool stopped = false;
+    while (i < 48) {
+      const std::uint64_t rest = starts & (starts - 1);
+      const auto next = static_cast<std::size_t>(std::countr_zero(rest));
+      const std::size_t length = next - i;
+      std::uint32_t v;
+      std::memcpy(&v, p + i, 4);
+      if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+      const std::uint32_t c = v & 0xFF;
+      // Selected by table rather than by branches, which the mix of lengths would mislead.
+      const Assembly& a = kAssembly[length < 4 ? length : 0];
+      const std::uint32_t cp = (c & a.lead) << a.leadShift |
+                               ((v >> 8 & a.second) << a.secondShift) | (v >> 16 & a.third);
+      const unsigned bad =
+          (kLeadLength[c] != length) | ((length == 3) & ((cp < 0x800) | ((cp & 0xF800) == 0xD800)));
+      if (bad) {
+        stopped = true;
+        break;
+      }
+      const std::uint32_t e = ansiOut[cp];
+      std::memcpy(o, &e, 4);  // the bytes past the character's are written over next
+      o += e >> 16;
+      starts = rest;
+      i = next;
+    }
+    p += i;
+    if (stopped) break;
+  }
+#endif
+  w = o;
+  return p;
+}
+
+// The value of every two characters read as hexadecimal digits (as they lie in memory), or
+// kNotHex when either is no digit.
+constexpr std::uint16_t kNotHex = 0x100;
+const std::uint16_t* HexPairValues() {
+  static const std::vector<std::uint16_t> table = [] {
+    std::vector<std::uint16_t> t(65536, kNotHex);
+    auto digit = [](int c) {
+      return c >= '0' && c <= '9'   ? c - '0'
+             : c >= 'A' && c <= 'F' ? c - 'A' + 10
+             : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                    : -1;
+    };
+    for (int a = 0; a < 256; ++a)
+      for (int b = 0; b < 256; ++b) {
+        if (digit(a) < 0 || digit(b) < 0) continue;
+        const unsigned char pair[2] = {static_cast<unsigned char>(a),
+                                       static_cast<unsigned char>(b)};
+        std::uint16_t at;
+        std::memcpy(&at, pair, 2);
+        t[at] = static_cast<std::uint16_t>(digit(a) * 16 + digit(b));
+      }
+    return t;
+  }();
+  return table.data();
+}
+
+// Characters that need no state of either core: "+", ASCII other than "%", and escapes "%XY" of
+// one UTF-8 byte, of the two of a two-byte character or of the three of a three-byte one, all
+// with both digits hexadecimal. Stops at anything else, where the cores take over.
+const unsigned char* UrlUtf8Bulk(const unsigned char* p, const unsigned char* end, char*& w) {
+  const std::uint32_t* ansiOut = AnsiOut();
+  const std::uint16_t* hex = HexPairValues();
+  auto escape = [&](const unsigned char* at) {  // the byte of "%XY" at at, or kNotHex
+    std::uint16_t digits;
+    std::memcpy(&digits, at + 1, 2);
+    return at[0] == '%' ? hex[digits] : kNotHex;
+  };
+  char* o = w;
+  while (end - p >= 16) {
+    const unsigned c = p[0];
+    if (c != '%') {  // ASCII stands for itself in the code page, as the UTF-8 reader writes it
+      if (c >= 0x80) break;
+      *o++ = c == '+' ? ' ' : static_cast<char>(c);
+      p += 1;
+      continue;
+    }
+    const unsigned b0 = escape(p);
+    std::uint32_t cp;
+    std::size_t length;
+    if (b0 < 0x80) {
+      *o++ = static_cast<char>(b0);
+      p += 3;
+      continue;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      const unsigned b1 = escape(p + 3), b2 = escape(p + 6);
+      if ((b1 & 0x1C0) != 0x80 || (b2 & 0x1C0) != 0x80) break;  // no continuation, or kNotHex
+      cp = (b0 & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F);
+      if (cp < 0x800 || (cp & 0xF800) == 0xD800) break;
+      length = 9;
+    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+      const unsigned b1 = escape(p + 3);
+      if ((b1 & 0x1C0) != 0x80) break;
+      cp = (b0 & 0x1F) << 6 | (b1 & 0x3F);
+      length = 6;
+    } else {
+      break;
+    }
+    const std::uint32_t e = ansiOut[cp];
+    std::memcpy(o, &e, 4);  // the bytes past the character's are written over next
+    o += e >> 16;
+    p += length;
+  }
+  w = o;
+  return p;
+}
+
+}  // namespace detail
+
+std::size_t UrlUtf8ToAnsiDecoder::Feed(const char* in, std::size_t n, char* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(in);
+  const unsigned char* end = p + n;
+  char* w = out;
+  while (p != end && !utf8_.Malformed()) {
+    if (url_.Idle() && utf8_.Idle()) {
+      p = detail::UrlUtf8Bulk(p, end, w);
+      if (p == end) break;
+    }
+    // A stretch through the two cores; the fast loop goes on once both are between characters.
+    char middle[64];
+    const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(end - p), 32);
+    const std::size_t m = url_.Feed(reinterpret_cast<const char*>(p), k, middle);
+    w += utf8_.Feed(middle, m, w);
+    p += k;
+  }
+  return static_cast<std::size_t>(w - out);
+}
+
+std::size_t UrlUtf8ToAnsiDecoder::Finish(char* out) {
+  url_.Finish(out);
+  return utf8_.Finish(out);
+}
+
+AnsiToUrlUtf8Encoder::AnsiToUrlUtf8Encoder(bool vector) : vector_(vector) {
+  Table();
+}
+
+std::size_t AnsiToUrlUtf8Encoder::Feed(const char* in, std::size_t n, char* out) {
+  const UrlTable& t = Table();
+  const auto* p = reinterpret_cast<const unsigned char*>(in);
+  const unsigned char* end = p + n;
+  char* w = out;
+  if (held_ && p != end) {
+    held_ = false;
+    const UrlChar& e = t.entries[UrlTable::Index(lead_, *p)];
+    w = Put(e, w);
+    p += (e.step & kStepMask) - 1;
+  }
+#if MORVANE_CODEPAGE_X86
+  if (vector_ && t.vectorOk) p = Vector(t, p, end, w);
+#endif
+  p = Portable(t, p, end, w);
+  if (p != end) {  // the last byte: a character of its own, or a lead byte the next piece pairs
+    if (t.single[*p]) {
+      w = Put(t.entries[UrlTable::Index(*p, 0)], w);
+    } else {
+      held_ = true;
+      lead_ = *p;
+    }
+  }
+  return static_cast<std::size_t>(w - out);
+}
+
+std::size_t AnsiToUrlUtf8Encoder::Finish(char* out) {
+  if (!held_) return 0;
+  held_ = false;
+  std::memcpy(out, Table().unpaired.text, Table().unpaired.length);
+  return Table().unpaired.length;
+}
+
+}  // namespace morvane

@@ -1,0 +1,175 @@
+// The vector paths of the character codes and the URL decoder against their portable paths.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "convbase/ConvBaseCores.h"
+#include "convbase/ConvBaseX.h"
+
+namespace morvane {
+namespace {
+
+std::string AllBytes() {
+  std::string s;
+  for (int b = 0; b < 256; ++b) s += static_cast<char>(b);
+  return s;
+}
+
+std::string Random(std::mt19937& rng, std::size_t n, const std::string& from) {
+  std::string s(n, '\0');
+  for (char& c : s) c = from[rng() % from.size()];
+  return s;
+}
+
+// ---- Two-digit base-64 codes --------------------------------------------------------------------
+
+using CodesWriter = char* (*)(const char*, std::size_t, char*);
+
+struct NamedWriter {
+  const char* name;
+  CodesWriter write;
+};
+
+const NamedWriter kCodesWriters[] = {
+    {"WriteCodes64Sse2", WriteCodes64Sse2},
+    {"WriteCodes64Avx2", WriteCodes64Avx2},
+    {"WriteCodes64", WriteCodes64},
+};
+
+std::string SlowCodes(std::string_view bytes) {
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += Digits64[b >> 6];
+    out += Digits64[b & 63];
+  }
+  return out;
+}
+
+TEST(Codes64Vector, EveryByteValue) {
+  const std::string all = AllBytes();
+  std::string expected(512, '\0');
+  WriteCodes64Portable(all.data(), all.size(), expected.data());
+  EXPECT_EQ(expected, SlowCodes(all));
+  for (const NamedWriter& w : kCodesWriters) {
+    std::string out(512, '\0');
+    ASSERT_EQ(w.write(all.data(), all.size(), out.data()), out.data() + 512) << w.name;
+    EXPECT_EQ(out, expected) << w.name;
+  }
+}
+
+// Every length up to 300 at several alignments of input and output; nothing is written outside
+// the digits.
+TEST(Codes64Vector, EveryLengthAndAlignmentAgreesWithPortable) {
+  std::mt19937 rng(31);
+  const std::string data = AllBytes() + Random(rng, 400, AllBytes());
+  constexpr std::size_t kGuard = 40;
+  for (const NamedWriter& w : kCodesWriters) {
+    for (std::size_t inAt : {0u, 1u, 7u, 16u, 33u}) {
+      for (std::size_t outAt : {0u, 1u, 3u}) {
+        for (std::size_t length = 0; length <= 300; ++length) {
+          const std::string_view piece(data.data() + inAt, length);
+          std::string out(kGuard + outAt + 2 * length + kGuard, '#');
+          char* begin = out.data() + kGuard + outAt;
+          ASSERT_EQ(w.write(piece.data(), length, begin), begin + 2 * length) << w.name;
+          ASSERT_EQ(out,
+                    std::string(kGuard + outAt, '#') + SlowCodes(piece) + std::string(kGuard, '#'))
+              << w.name << " " << inAt << "+" << length << " to " << outAt;
+        }
+      }
+    }
+  }
+}
+
+TEST(Codes64Vector, LargeInputAgreesWithPortable) {
+  std::mt19937 rng(32);
+  const std::string data = Random(rng, (1 << 20) + 45, AllBytes());
+  std::string expected(2 * (data.size() - 5), '\0');
+  WriteCodes64Portable(data.data() + 5, data.size() - 5, expected.data());
+  for (const NamedWriter& w : kCodesWriters) {
+    std::string out(expected.size(), '\0');
+    w.write(data.data() + 5, data.size() - 5, out.data());
+    EXPECT_TRUE(out == expected) << w.name;
+  }
+}
+
+// ---- URL decoder --------------------------------------------------------------------------------
+
+// Text rich in escapes: whole ones in both cases, "%" runs, cut-off ones, digits out of range
+// ("G", ":"), in-range characters that are no digit ("@", "_"), "+", bytes with the top bit.
+std::string UrlText(std::mt19937& rng, std::size_t n) {
+  static const std::string kPieces[] = {
+      "%41", "%c7", "%D1", "%%",   "%",    "%4",  "%G1", "%1:", "%@_", "%_@", "+",        "a",
+      "Z",   "9",   " ",   "\xC7", "\x80", "%ff", "%0f", "=",   "%%%", "%+4", "%\xC7\x41"};
+  std::string s;
+  while (s.size() < n) s += kPieces[rng() % std::size(kPieces)];
+  s.resize(n);
+  return s;
+}
+
+std::string Decode(const std::string& text, bool vector, const std::vector<std::size_t>& cuts) {
+  UrlDecoder decoder(vector);
+  std::string out;
+  for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+    std::string buffer(UrlDecoder::FeedBound(cuts[k + 1] - cuts[k]), '\0');
+    out.append(buffer.data(),
+               decoder.Feed(text.data() + cuts[k], cuts[k + 1] - cuts[k], buffer.data()));
+  }
+  char none[1];
+  decoder.Finish(none);
+  return out;
+}
+
+std::vector<std::size_t> Whole(std::size_t n) {
+  return {0, n};
+}
+
+TEST(UrlDecodeVector, EveryLengthAndAlignmentAgreesWithPortable) {
+  std::mt19937 rng(33);
+  for (int round = 0; round < 4; ++round) {
+    const std::string text = UrlText(rng, 340);
+    for (std::size_t at = 0; at < 17; at += 4) {
+      for (std::size_t length = 0; at + length <= text.size() && length <= 320; ++length) {
+        const std::string piece = text.substr(at, length);
+        ASSERT_EQ(Decode(piece, true, Whole(length)), Decode(piece, false, Whole(length)))
+            << ::testing::PrintToString(piece);
+      }
+    }
+  }
+}
+
+TEST(UrlDecodeVector, EveryByteValueInEveryPlaceOfAnEscape) {
+  // An escape "%XY" at every place of a step, with every byte as X and as Y, among plain text
+  // and other escapes.
+  for (int b = 0; b < 256; ++b) {
+    for (std::size_t place = 0; place < 20; ++place) {
+      for (int which = 0; which < 3; ++which) {
+        std::string text = std::string(place, 'a') + "%4A" + "b+c%41%42xyz0123456789";
+        text[place + which] = static_cast<char>(b);
+        text += text;
+        ASSERT_EQ(Decode(text, true, Whole(text.size())), Decode(text, false, Whole(text.size())))
+            << ::testing::PrintToString(text);
+      }
+    }
+  }
+}
+
+TEST(UrlDecodeVector, PiecesAndLargeInputAgreeWithPortable) {
+  std::mt19937 rng(34);
+  for (int round = 0; round < 50; ++round) {
+    const std::string text = UrlText(rng, 1 + rng() % 2000);
+    std::vector<std::size_t> cuts{0};
+    while (cuts.back() < text.size())
+      cuts.push_back(std::min(text.size(), cuts.back() + rng() % 90));
+    ASSERT_EQ(Decode(text, true, cuts), UrlDecode(text)) << ::testing::PrintToString(text);
+    ASSERT_EQ(Decode(text, false, Whole(text.size())), UrlDecode(text));
+  }
+  const std::string large =
+      UrlText(rng, (1 << 20) + 7) + UrlEncode(Random(rng, 1 << 18, AllBytes()));
+  EXPECT_TRUE(Decode(large, true, Whole(large.size())) ==
+              Decode(large, false, Whole(large.size())));
+}
+
+}  // namespace
+}  // namespace morvane
