@@ -11,6 +11,8 @@
 #include <sys/types.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "cli/CliPlatform.h"
 
@@ -82,17 +84,76 @@ int OpenInput(const std::string& path) {
   return _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
-// The runtime's st_ino is always 0: a file is known by its volume and its file index.
+namespace {
+
+// What the system tells of the file behind a descriptor. A handle the process inherited from a
+// parent that is no Windows program (a Linux shell running the tool under Wine) may carry no
+// name: the volume is then unknown (0) and GetFileInformationByHandle fails, while the file
+// id, the size and the times are still given.
+struct FileIdentity {
+  bool whole = false;  // volume serial and file index from GetFileInformationByHandle
+  BY_HANDLE_FILE_INFORMATION byHandle{};
+  bool byId = false;  // FILE_ID_INFO and the metadata below
+  FILE_ID_INFO id{};
+  FILE_STANDARD_INFO standard{};
+  FILE_BASIC_INFO basic{};
+};
+
+bool Identify(int fd, FileIdentity& out) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return false;
+  out.whole = GetFileInformationByHandle(handle, &out.byHandle) != 0;
+  if (out.whole) return !(out.byHandle.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  out.byId =
+      GetFileInformationByHandleEx(handle, FileIdInfo, &out.id, sizeof out.id) &&
+      GetFileInformationByHandleEx(handle, FileStandardInfo, &out.standard, sizeof out.standard) &&
+      GetFileInformationByHandleEx(handle, FileBasicInfo, &out.basic, sizeof out.basic);
+  if (!out.byId) return false;
+  if (out.standard.Directory) return false;
+  // The id's 128 bits: a volume serial and a file id of all zeros say nothing.
+  static const FILE_ID_128 none{};
+  return std::memcmp(&out.id.FileId, &none, sizeof none) != 0;
+}
+
+// Two handles' 128-bit file ids are the same and, when one of them does not know its volume,
+// so is everything else the system tells of the file: its size, links and four times to the
+// 100 ns. Two different files agree in all of that only by a coincidence that does not happen.
+bool SameById(const FileIdentity& a, const FileIdentity& b) {
+  if (std::memcmp(&a.id.FileId, &b.id.FileId, sizeof a.id.FileId) != 0) return false;
+  if (a.id.VolumeSerialNumber != 0 && b.id.VolumeSerialNumber != 0)
+    return a.id.VolumeSerialNumber == b.id.VolumeSerialNumber;
+  return a.standard.EndOfFile.QuadPart == b.standard.EndOfFile.QuadPart &&
+         a.standard.AllocationSize.QuadPart == b.standard.AllocationSize.QuadPart &&
+         a.standard.NumberOfLinks == b.standard.NumberOfLinks &&
+         a.basic.CreationTime.QuadPart == b.basic.CreationTime.QuadPart &&
+         a.basic.LastWriteTime.QuadPart == b.basic.LastWriteTime.QuadPart &&
+         a.basic.ChangeTime.QuadPart == b.basic.ChangeTime.QuadPart &&
+         a.basic.LastAccessTime.QuadPart == b.basic.LastAccessTime.QuadPart;
+}
+
+}  // namespace
+
+// The runtime's st_ino is always 0: a file is known by its volume and its file index, or,
+// where a handle cannot tell its volume, by its 128-bit file id and all its metadata.
 bool SameRegularFile(int a, int b) {
-  const auto info = [](int fd, BY_HANDLE_FILE_INFORMATION& out) {
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK &&
-           GetFileInformationByHandle(handle, &out) &&
-           !(out.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-  };
-  BY_HANDLE_FILE_INFORMATION ia, ib;
-  return info(a, ia) && info(b, ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
-         ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+  FileIdentity ia, ib;
+  if (!Identify(a, ia) || !Identify(b, ib)) return false;
+  if (ia.whole && ib.whole)
+    return ia.byHandle.dwVolumeSerialNumber == ib.byHandle.dwVolumeSerialNumber &&
+           ia.byHandle.nFileIndexHigh == ib.byHandle.nFileIndexHigh &&
+           ia.byHandle.nFileIndexLow == ib.byHandle.nFileIndexLow;
+  // One of the two is described only by FILE_ID_INFO: describe the other the same way.
+  const auto handleOf = [](int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); };
+  for (auto [f, fd] : {std::pair{&ia, a}, std::pair{&ib, b}}) {
+    if (!f->whole) continue;
+    const HANDLE handle = handleOf(fd);
+    f->byId =
+        GetFileInformationByHandleEx(handle, FileIdInfo, &f->id, sizeof f->id) &&
+        GetFileInformationByHandleEx(handle, FileStandardInfo, &f->standard, sizeof f->standard) &&
+        GetFileInformationByHandleEx(handle, FileBasicInfo, &f->basic, sizeof f->basic);
+    if (!f->byId) return false;
+  }
+  return SameById(ia, ib);
 }
 
 long ReadSome(int fd, char* buffer, std::size_t n) {

@@ -15,7 +15,8 @@ struct TempFileError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The folder temporary files go to: $TMPDIR, else the platform's own.
+// The folder temporary files go to: $TMPDIR, else /tmp; on Windows the folder GetTempPathW
+// names (TMP, else TEMP, else the user's profile).
 std::string TempFolder();
 
 // A Spill in a new temporary file in TempFolder(); throws TempFileError.

@@ -56,6 +56,21 @@ std::vector<std::string> ToolCommand() {
   return command;
 }
 
+// A Windows build of the tool, run under Wine: it reads TMP and TEMP, as Windows paths.
+bool WindowsTool() {
+  const char* tool = std::getenv("MORVANE_CLI");
+  return tool && std::string_view(tool).ends_with(".exe");
+}
+
+// A path as the tool under test names it: under Wine, /x/y is Z:\\x\\y.
+std::string ToolPath(const std::string& path) {
+  if (!WindowsTool() || !path.starts_with("/")) return path;
+  std::string windows = "Z:" + path;
+  for (char& c : windows)
+    if (c == '/') c = '\\';
+  return windows;
+}
+
 class Cli : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -95,10 +110,20 @@ class Cli : public ::testing::Test {
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<char*> env;
-    for (char** e = environ; *e; ++e)
-      if (!std::string_view(*e).starts_with("TMPDIR=")) env.push_back(*e);
-    std::string tmpdir = "TMPDIR=" + tmpdir_;
-    if (!tmpdir_.empty()) env.push_back(tmpdir.data());
+    const bool windows = WindowsTool();
+    for (char** e = environ; *e; ++e) {
+      const std::string_view var(*e);
+      if (var.starts_with("TMPDIR=")) continue;
+      if (windows && (var.starts_with("TMP=") || var.starts_with("TEMP="))) continue;
+      env.push_back(*e);
+    }
+    std::string tmpdir = "TMPDIR=" + tmpdir_, tmp = "TMP=" + ToolPath(tmpdir_),
+                temp = "TEMP=" + ToolPath(tmpdir_);
+    if (!tmpdir_.empty() && !windows) env.push_back(tmpdir.data());
+    if (!tmpdir_.empty() && windows) {
+      env.push_back(tmp.data());
+      env.push_back(temp.data());
+    }
     env.push_back(nullptr);
     pid_t pid;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
@@ -171,7 +196,7 @@ class Cli : public ::testing::Test {
 
   std::string dir_;
   bool append_ = false;  // standard output opened to append, as ">>" does
-  std::string tmpdir_;   // TMPDIR for the tool, when not empty
+  std::string tmpdir_;   // the tool's temporary folder (TMPDIR, or TMP and TEMP), when not empty
 };
 
 const std::string Usage =
@@ -347,7 +372,11 @@ TEST_F(Cli, AReadErrorIsNoSuccess) {
     const Result r = Run(args);
     EXPECT_EQ(r.status, 66);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "morvane-cli: cannot read '/proc/self/mem': Input/output error\n");
+    // Under Wine the file is another one, and its read fails otherwise.
+    if (WindowsTool())
+      EXPECT_TRUE(r.err.starts_with("morvane-cli: cannot read '/proc/self/mem': ")) << r.err;
+    else
+      EXPECT_EQ(r.err, "morvane-cli: cannot read '/proc/self/mem': Input/output error\n");
   }
 }
 
@@ -477,7 +506,7 @@ TEST_F(Cli, NoPlaceForTheTemporaryFileWritesNothing) {
   const Result r = Run({"decode", "rc4"}, std::string(6 * 1024 * 1024, 'A'), true);
   EXPECT_EQ(r.status, 73);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "morvane-cli: cannot create a temporary file in '" + tmpdir_ +
+  EXPECT_EQ(r.err, "morvane-cli: cannot create a temporary file in '" + ToolPath(tmpdir_) +
                        "': No such file or directory\n");
   // What fits in memory needs no temporary file.
   EXPECT_EQ(Run({"decode", "rc4"}, "QUJD", true).status, 0);
@@ -494,7 +523,7 @@ TEST_F(Cli, AFullTemporaryFileSystemWritesNothing) {
   EXPECT_EQ(std::system(("umount '" + small + "'").c_str()), 0);
   EXPECT_EQ(r.status, 73);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "morvane-cli: cannot write a temporary file in '" + small +
+  EXPECT_EQ(r.err, "morvane-cli: cannot write a temporary file in '" + ToolPath(small) +
                        "': No space left on device\n");
 }
 
