@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "cli/CliPlatform.h"
+#include "common/WideText.h"
 
 namespace morvane::cli {
 
@@ -29,23 +30,6 @@ constexpr std::size_t MaxTransfer = std::size_t{1} << 30;
 
 // The status of a program whose output has no reader left: that of an unwritable result.
 constexpr UINT ExitReaderGone = 74;
-
-std::string ToUtf8(const wchar_t* wide, int length) {
-  if (length == 0) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide, length, out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-std::wstring ToWide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int length = static_cast<int>(utf8.size());
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, out.data(), n);
-  return out;
-}
 
 // True when the handle is a console, which takes UTF-16 text rather than bytes.
 bool IsConsole(HANDLE handle) {
@@ -67,7 +51,7 @@ std::vector<std::string> StartProcess(int argc, char** argv) {
   std::vector<std::string> args;
   int count = 0;
   if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
-    for (int i = 0; i < count; ++i) args.push_back(ToUtf8(wide[i], lstrlenW(wide[i])));
+    for (int i = 0; i < count; ++i) args.push_back(Narrow(wide[i]));
     LocalFree(wide);
     return args;
   }
@@ -75,7 +59,7 @@ std::vector<std::string> StartProcess(int argc, char** argv) {
 }
 
 int OpenInput(const std::string& path) {
-  const std::wstring wide = ToWide(path);
+  const std::wstring wide = Widen(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     errno = EISDIR;
@@ -178,7 +162,7 @@ long WriteSome(int fd, const char* data, std::size_t n) {
 void WriteError(std::string_view utf8) {
   const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
   if (IsConsole(handle)) {
-    const std::wstring wide = ToWide(utf8);
+    const std::wstring wide = Widen(utf8);
     std::size_t at = 0;
     while (at < wide.size()) {
       DWORD written = 0;

@@ -7,10 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace morvane {
+#include "common/WideText.h"
 
-std::wstring Widen(std::string_view utf8);
-std::string Narrow(std::wstring_view wide);
+namespace morvane {
 
 // The application's title: the program's file name without its folder and extension.
 const std::wstring& ApplicationTitle();

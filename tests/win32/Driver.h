@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "commands/Commands.h"
+#include "common/WideText.h"
 
 namespace morvane::wintest {
 
@@ -21,9 +22,6 @@ namespace morvane::wintest {
 // Set by the test program's main from its environment.
 extern std::wstring ProgramPath;
 extern std::wstring OpenedLogPath;
-
-std::wstring Widen(std::string_view utf8);
-std::string Narrow(std::wstring_view wide);
 
 // What a box showed.
 struct SeenBox {
