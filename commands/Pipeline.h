@@ -64,6 +64,9 @@ class Stage {
   virtual std::size_t PieceBound(const char*, std::size_t n) const { return FeedBound(n); }
   virtual std::size_t Feed(const char* in, std::size_t n, char* out) = 0;
   virtual std::size_t Finish(char*) { return 0; }
+  // True once the input fed so far is one that the stage refuses without an exception (a
+  // decoder that finds malformed input); what the last Feed or Finish wrote is then to be dropped.
+  virtual bool Refused() const { return false; }
   // True when the piece in, n (fed next) shows that input held back from earlier pieces must
   // now be written. Release then writes it in steps of at most kReleaseBound bytes, setting more
   // to false with the last step; Feed of the piece then needs no more than FeedBound(n).
@@ -90,6 +93,12 @@ class CoreStage final : public Stage {
     return core_.Feed(in, n, out);
   }
   std::size_t Finish(char* out) override { return core_.Finish(out); }
+  bool Refused() const override {
+    if constexpr (requires(const Core& c) { c.Malformed(); })
+      return core_.Malformed();
+    else
+      return false;
+  }
 
  private:
   Core core_;
@@ -276,6 +285,7 @@ class Chain final : public Stage {
     const std::size_t m = first_->Feed(in, n, middle_.data());
     return second_->Feed(middle_.data(), m, out);
   }
+  bool Refused() const override { return first_->Refused() || second_->Refused(); }
   std::size_t Finish(char* out) override {
     Reserve(first_->FinishBound());
     const std::size_t m = first_->Finish(middle_.data());
@@ -360,9 +370,7 @@ class Utf8Check final : public Check {
  public:
   explicit Utf8Check(Area writes) : writes_(writes) {}
   std::optional<Outcome> Feed(const char* in, std::size_t n) override {
-    if (ansi_.size() < UrlUtf8ToAnsiDecoder::FeedBound(n))
-      ansi_.resize(UrlUtf8ToAnsiDecoder::FeedBound(n));
-    utf8_.Feed(in, n, ansi_.data());
+    utf8_.Scan(in, n);
     return Verdict();
   }
   std::optional<Outcome> Finish() override {
@@ -377,7 +385,6 @@ class Utf8Check final : public Check {
   }
   Area writes_;
   UrlUtf8ToAnsiDecoder utf8_;
-  Buffer ansi_;
 };
 
 // How an operation takes its input, judges it and produces its result. Exactly one of
@@ -399,6 +406,10 @@ struct Operation {
   // The check a checked decoder runs over the whole input before anything is written; its
   // failure is the outcome of the operation.
   std::unique_ptr<Check> (*wholeCheck)(Area writes) = nullptr;
+  // True when the pipeline itself refuses every input that wholeCheck refuses, by an exception
+  // or through Stage::Refused: once a file has passed the check, its second reading then runs
+  // the pipeline alone.
+  bool checkedByStages = false;
   // The result, worked out in pieces through the stages of a pipeline...
   std::unique_ptr<Stage> (*pipeline)(const Settings& settings) = nullptr;
   // ...or from the whole text at once, for the operations that cannot run in pieces.
