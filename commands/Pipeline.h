@@ -196,32 +196,38 @@ class HexPairsStage final : public Stage {
   explicit HexPairsStage(bool complement = false) : complement_(complement) {}
   std::size_t FeedBound(std::size_t n) const override { return n / 2 + 1; }
   std::size_t Feed(const char* in, std::size_t n, char* out) override {
-    const char* p = in;
-    const char* end = in + n;
-    std::uint8_t* w = Bytes(out);
-    if (held_ && p != end) {
-      const char pair[2] = {first_, *p++};
-      if (Read(pair, 1, w) != 1) ThrowBadHexPair(pair[0], pair[1]);
-      ++w;
-      held_ = false;
-    }
-    const std::size_t pairs = static_cast<std::size_t>(end - p) / 2;
-    const std::size_t good = Read(p, pairs, w);
-    if (good != pairs) ThrowBadHexPair(p[2 * good], p[2 * good + 1]);
-    w += pairs;
-    p += 2 * pairs;
-    if (p != end) {
-      first_ = *p;
-      held_ = true;
-    }
-    return static_cast<std::size_t>(w - Bytes(out));
+    return Run(in, n, Bytes(out));
   }
+  // Feed that writes nothing (out null): raises what Feed of the same piece raises.
+  void Scan(const char* in, std::size_t n) { Run(in, n, nullptr); }
   std::size_t Finish(char*) override {
     held_ = false;
     return 0;
   }
 
  private:
+  std::size_t Run(const char* in, std::size_t n, std::uint8_t* out) {
+    const char* p = in;
+    const char* end = in + n;
+    std::uint8_t* w = out;
+    std::uint8_t dropped;
+    if (held_ && p != end) {
+      const char pair[2] = {first_, *p++};
+      if (Read(pair, 1, out ? w : &dropped) != 1) ThrowBadHexPair(pair[0], pair[1]);
+      if (out) ++w;
+      held_ = false;
+    }
+    const std::size_t pairs = static_cast<std::size_t>(end - p) / 2;
+    const std::size_t good = out ? Read(p, pairs, w) : CountHexPairs(p, pairs);
+    if (good != pairs) ThrowBadHexPair(p[2 * good], p[2 * good + 1]);
+    if (out) w += pairs;
+    p += 2 * pairs;
+    if (p != end) {
+      first_ = *p;
+      held_ = true;
+    }
+    return static_cast<std::size_t>(w - out);
+  }
   std::size_t Read(const char* hex, std::size_t pairs, std::uint8_t* out) const {
     return complement_ ? ReadNotHexPairs(hex, pairs, out) : ReadHexPairs(hex, pairs, out);
   }
@@ -351,9 +357,8 @@ class HexCheck final : public Check {
  public:
   explicit HexCheck(Area) {}
   std::optional<Outcome> Feed(const char* in, std::size_t n) override {
-    if (scratch_.size() < pairs_.FeedBound(n)) scratch_.resize(pairs_.FeedBound(n));
     try {
-      pairs_.Feed(in, n, scratch_.data());
+      pairs_.Scan(in, n);
     } catch (const Exception& e) {
       return Outcome{Outcome::Kind::Error, Area::None, ErrorText(e.Message())};
     }
@@ -362,7 +367,6 @@ class HexCheck final : public Check {
 
  private:
   HexPairsStage pairs_;
-  Buffer scratch_;
 };
 
 // Utf8ToAnsi gives the empty text for malformed UTF-8 (after UrlDecode).
