@@ -86,10 +86,15 @@ class UrlUtf8ToAnsiDecoder {
   static constexpr std::size_t FeedBound(std::size_t n) { return n + 2; }
   static constexpr std::size_t FinishBound() { return 0; }
   std::size_t Feed(const char* in, std::size_t n, char* out);
+  // Feed that writes nothing, for a check of the whole input: Malformed() after it is what it
+  // is after Feed of the same piece.
+  void Scan(const char* in, std::size_t n);
   std::size_t Finish(char* out);
   bool Malformed() const { return utf8_.Malformed(); }
 
  private:
+  template <bool kWrite>
+  std::size_t Run(const char* in, std::size_t n, char* out);
   UrlDecoder url_;
   Utf8ToAnsiConverter utf8_;
 };

@@ -348,9 +348,11 @@ const std::uint16_t* HexPairValues() {
 
 // Characters that need no state of either core: "+", ASCII other than "%", and escapes "%XY" of
 // one UTF-8 byte, of the two of a two-byte character or of the three of a three-byte one, all
-// with both digits hexadecimal. Stops at anything else, where the cores take over.
+// with both digits hexadecimal. Stops at anything else, where the cores take over. Without
+// kWrite it only finds where it stops, and writes nothing.
+template <bool kWrite>
 const unsigned char* UrlUtf8Bulk(const unsigned char* p, const unsigned char* end, char*& w) {
-  const std::uint32_t* ansiOut = AnsiOut();
+  [[maybe_unused]] const std::uint32_t* ansiOut = AnsiOut();
   const std::uint16_t* hex = HexPairValues();
   auto escape = [&](const unsigned char* at) {  // the byte of "%XY" at at, or kNotHex
     std::uint16_t digits;
@@ -362,7 +364,7 @@ const unsigned char* UrlUtf8Bulk(const unsigned char* p, const unsigned char* en
     const unsigned c = p[0];
     if (c != '%') {  // ASCII stands for itself in the code page, as the UTF-8 reader writes it
       if (c >= 0x80) break;
-      *o++ = c == '+' ? ' ' : static_cast<char>(c);
+      if constexpr (kWrite) *o++ = c == '+' ? ' ' : static_cast<char>(c);
       p += 1;
       continue;
     }
@@ -370,7 +372,7 @@ const unsigned char* UrlUtf8Bulk(const unsigned char* p, const unsigned char* en
     std::uint32_t cp;
     std::size_t length;
     if (b0 < 0x80) {
-      *o++ = static_cast<char>(b0);
+      if constexpr (kWrite) *o++ = static_cast<char>(b0);
       p += 3;
       continue;
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
@@ -387,9 +389,11 @@ const unsigned char* UrlUtf8Bulk(const unsigned char* p, const unsigned char* en
     } else {
       break;
     }
-    const std::uint32_t e = ansiOut[cp];
-    std::memcpy(o, &e, 4);  // the bytes past the character's are written over next
-    o += e >> 16;
+    if constexpr (kWrite) {
+      const std::uint32_t e = ansiOut[cp];
+      std::memcpy(o, &e, 4);  // the bytes past the character's are written over next
+      o += e >> 16;
+    }
     p += length;
   }
   w = o;
@@ -398,23 +402,37 @@ const unsigned char* UrlUtf8Bulk(const unsigned char* p, const unsigned char* en
 
 }  // namespace detail
 
-std::size_t UrlUtf8ToAnsiDecoder::Feed(const char* in, std::size_t n, char* out) {
+template <bool kWrite>
+std::size_t UrlUtf8ToAnsiDecoder::Run(const char* in, std::size_t n, char* out) {
   const auto* p = reinterpret_cast<const unsigned char*>(in);
   const unsigned char* end = p + n;
   char* w = out;
   while (p != end && !utf8_.Malformed()) {
     if (url_.Idle() && utf8_.Idle()) {
-      p = detail::UrlUtf8Bulk(p, end, w);
+      p = detail::UrlUtf8Bulk<kWrite>(p, end, w);
       if (p == end) break;
     }
     // A stretch through the two cores; the fast loop goes on once both are between characters.
     char middle[64];
     const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(end - p), 32);
     const std::size_t m = url_.Feed(reinterpret_cast<const char*>(p), k, middle);
-    w += utf8_.Feed(middle, m, w);
+    if constexpr (kWrite) {
+      w += utf8_.Feed(middle, m, w);
+    } else {
+      char dropped[Utf8ToAnsiConverter::FeedBound(sizeof middle)];
+      utf8_.Feed(middle, m, dropped);
+    }
     p += k;
   }
   return static_cast<std::size_t>(w - out);
+}
+
+std::size_t UrlUtf8ToAnsiDecoder::Feed(const char* in, std::size_t n, char* out) {
+  return Run<true>(in, n, out);
+}
+
+void UrlUtf8ToAnsiDecoder::Scan(const char* in, std::size_t n) {
+  Run<false>(in, n, nullptr);
 }
 
 std::size_t UrlUtf8ToAnsiDecoder::Finish(char* out) {

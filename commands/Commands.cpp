@@ -154,6 +154,7 @@ constexpr Operation kUtf8Encode{.cliName = "utf8",
 constexpr Operation kUtf8Decode{.cliName = "utf8",
                                 .description = "percent decoding, then UTF-8 to code page 949",
                                 .wholeCheck = MakeCheckOf<Utf8Check>,
+                                .checkedByStages = true,
                                 .pipeline = [](const Settings&) -> StagePtr {
                                   return Make<CoreStage<UrlUtf8ToAnsiDecoder>>();
                                 }};
@@ -179,6 +180,7 @@ constexpr Operation kXorDecodeHex{.cliName = "xor-hex",
                                   .description = "hexadecimal pairs, unscrambled under the key",
                                   .emptyCheck = false,
                                   .wholeCheck = MakeCheckOf<HexCheck>,
+                                  .checkedByStages = true,
                                   .pipeline = [](const Settings& s) {
                                     return Then(Make<HexPairsStage>(),
                                                 Make<XorDecodeStage>(s.xorKey));
@@ -206,6 +208,7 @@ constexpr Operation kNotDecodeHex{
     .description = "hexadecimal pairs, every byte inverted",
     .emptyCheck = false,
     .wholeCheck = MakeCheckOf<HexCheck>,
+    .checkedByStages = true,
     .pipeline = [](const Settings&) -> StagePtr { return Make<HexPairsStage>(true); }};
 
 constexpr Operation kCrc32{

@@ -64,6 +64,9 @@ class Stage {
   virtual std::size_t PieceBound(const char*, std::size_t n) const { return FeedBound(n); }
   virtual std::size_t Feed(const char* in, std::size_t n, char* out) = 0;
   virtual std::size_t Finish(char*) { return 0; }
+  // True once the input fed so far is one that the stage refuses without an exception (a
+  // decoder that finds malformed input); what the last Feed or Finish wrote is then to be dropped.
+  virtual bool Refused() const { return false; }
   // True when the piece in, n (fed next) shows that input held back from earlier pieces must
   // now be written. Release then writes it in steps of at most kReleaseBound bytes, setting more
   // to false with the last step; Feed of the piece then needs no more than FeedBound(n).
@@ -90,6 +93,12 @@ class CoreStage final : public Stage {
     return core_.Feed(in, n, out);
   }
   std::size_t Finish(char* out) override { return core_.Finish(out); }
+  bool Refused() const override {
+    if constexpr (requires(const Core& c) { c.Malformed(); })
+      return core_.Malformed();
+    else
+      return false;
+  }
 
  private:
   Core core_;
@@ -187,32 +196,38 @@ class HexPairsStage final : public Stage {
   explicit HexPairsStage(bool complement = false) : complement_(complement) {}
   std::size_t FeedBound(std::size_t n) const override { return n / 2 + 1; }
   std::size_t Feed(const char* in, std::size_t n, char* out) override {
-    const char* p = in;
-    const char* end = in + n;
-    std::uint8_t* w = Bytes(out);
-    if (held_ && p != end) {
-      const char pair[2] = {first_, *p++};
-      if (Read(pair, 1, w) != 1) ThrowBadHexPair(pair[0], pair[1]);
-      ++w;
-      held_ = false;
-    }
-    const std::size_t pairs = static_cast<std::size_t>(end - p) / 2;
-    const std::size_t good = Read(p, pairs, w);
-    if (good != pairs) ThrowBadHexPair(p[2 * good], p[2 * good + 1]);
-    w += pairs;
-    p += 2 * pairs;
-    if (p != end) {
-      first_ = *p;
-      held_ = true;
-    }
-    return static_cast<std::size_t>(w - Bytes(out));
+    return Run(in, n, Bytes(out));
   }
+  // Feed that writes nothing (out null): raises what Feed of the same piece raises.
+  void Scan(const char* in, std::size_t n) { Run(in, n, nullptr); }
   std::size_t Finish(char*) override {
     held_ = false;
     return 0;
   }
 
  private:
+  std::size_t Run(const char* in, std::size_t n, std::uint8_t* out) {
+    const char* p = in;
+    const char* end = in + n;
+    std::uint8_t* w = out;
+    std::uint8_t dropped;
+    if (held_ && p != end) {
+      const char pair[2] = {first_, *p++};
+      if (Read(pair, 1, out ? w : &dropped) != 1) ThrowBadHexPair(pair[0], pair[1]);
+      if (out) ++w;
+      held_ = false;
+    }
+    const std::size_t pairs = static_cast<std::size_t>(end - p) / 2;
+    const std::size_t good = out ? Read(p, pairs, w) : CountHexPairs(p, pairs);
+    if (good != pairs) ThrowBadHexPair(p[2 * good], p[2 * good + 1]);
+    if (out) w += pairs;
+    p += 2 * pairs;
+    if (p != end) {
+      first_ = *p;
+      held_ = true;
+    }
+    return static_cast<std::size_t>(w - out);
+  }
   std::size_t Read(const char* hex, std::size_t pairs, std::uint8_t* out) const {
     return complement_ ? ReadNotHexPairs(hex, pairs, out) : ReadHexPairs(hex, pairs, out);
   }
@@ -276,6 +291,7 @@ class Chain final : public Stage {
     const std::size_t m = first_->Feed(in, n, middle_.data());
     return second_->Feed(middle_.data(), m, out);
   }
+  bool Refused() const override { return first_->Refused() || second_->Refused(); }
   std::size_t Finish(char* out) override {
     Reserve(first_->FinishBound());
     const std::size_t m = first_->Finish(middle_.data());
@@ -341,9 +357,8 @@ class HexCheck final : public Check {
  public:
   explicit HexCheck(Area) {}
   std::optional<Outcome> Feed(const char* in, std::size_t n) override {
-    if (scratch_.size() < pairs_.FeedBound(n)) scratch_.resize(pairs_.FeedBound(n));
     try {
-      pairs_.Feed(in, n, scratch_.data());
+      pairs_.Scan(in, n);
     } catch (const Exception& e) {
       return Outcome{Outcome::Kind::Error, Area::None, ErrorText(e.Message())};
     }
@@ -352,7 +367,6 @@ class HexCheck final : public Check {
 
  private:
   HexPairsStage pairs_;
-  Buffer scratch_;
 };
 
 // Utf8ToAnsi gives the empty text for malformed UTF-8 (after UrlDecode).
@@ -360,9 +374,7 @@ class Utf8Check final : public Check {
  public:
   explicit Utf8Check(Area writes) : writes_(writes) {}
   std::optional<Outcome> Feed(const char* in, std::size_t n) override {
-    if (ansi_.size() < UrlUtf8ToAnsiDecoder::FeedBound(n))
-      ansi_.resize(UrlUtf8ToAnsiDecoder::FeedBound(n));
-    utf8_.Feed(in, n, ansi_.data());
+    utf8_.Scan(in, n);
     return Verdict();
   }
   std::optional<Outcome> Finish() override {
@@ -377,7 +389,6 @@ class Utf8Check final : public Check {
   }
   Area writes_;
   UrlUtf8ToAnsiDecoder utf8_;
-  Buffer ansi_;
 };
 
 // How an operation takes its input, judges it and produces its result. Exactly one of
@@ -399,6 +410,10 @@ struct Operation {
   // The check a checked decoder runs over the whole input before anything is written; its
   // failure is the outcome of the operation.
   std::unique_ptr<Check> (*wholeCheck)(Area writes) = nullptr;
+  // True when the pipeline itself refuses every input that wholeCheck refuses, by an exception
+  // or through Stage::Refused: once a file has passed the check, its second reading then runs
+  // the pipeline alone.
+  bool checkedByStages = false;
   // The result, worked out in pieces through the stages of a pipeline...
   std::unique_ptr<Stage> (*pipeline)(const Settings& settings) = nullptr;
   // ...or from the whole text at once, for the operations that cannot run in pieces.

@@ -114,7 +114,9 @@ class CodesDecodeStage final : public Stage {
 };
 
 // Converts the pieces of the source, starting with the n bytes already in piece. With a check,
-// every piece is checked before it is converted, and the first failure ends the conversion.
+// every piece is checked before it is converted, and the first failure ends the conversion. A
+// piece that the stage refuses ends it too, with nothing of that piece written and an empty
+// outcome (a check, when there is one, has failed before).
 std::optional<Outcome> Convert(Stage& stage, Check* check, Source& source, Buffer& piece,
                                std::size_t n, Sink& sink) {
   Buffer out;
@@ -134,6 +136,7 @@ std::optional<Outcome> Convert(Stage& stage, Check* check, Source& source, Buffe
     }
     reserve(stage.PieceBound(piece.data(), n));
     const std::size_t m = stage.Feed(piece.data(), n, out.data());
+    if (stage.Refused()) return Outcome{};
     if (m) sink.Write(out.data(), m);
     if (n < piece.size()) break;
     n = ReadPiece(source, piece);
@@ -144,6 +147,7 @@ std::optional<Outcome> Convert(Stage& stage, Check* check, Source& source, Buffe
   }
   reserve(stage.FinishBound());
   const std::size_t m = stage.Finish(out.data());
+  if (stage.Refused()) return Outcome{};
   if (m) sink.Write(out.data(), m);
   return std::nullopt;
 }
@@ -216,7 +220,11 @@ Outcome RunStreamed(const Button& button, const Settings& settings, Source& sour
     const std::uint64_t checked = counted.count;
     if (counted.Changed()) throw InputChanged();
     if (!counted.Rewind()) throw std::runtime_error("the input cannot be read a second time");
-    check = button.operation->MakeCheck(button.writes);
+    // The check again on the second reading, unless the stages refuse what it refuses.
+    if (button.operation->checkedByStages)
+      check.reset();
+    else
+      check = button.operation->MakeCheck(button.writes);
     try {
       n = ReadPiece(counted, piece);
       if (Convert(*stage, check.get(), counted, piece, n, sink)) throw InputChanged();

@@ -1,6 +1,7 @@
 #include "crypto/UEncrypt.h"
 #include "crypto/UEncryptTesting.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -310,6 +311,19 @@ std::size_t ReadPairsWith(HexPairsBulk bulk, const char* hex, std::size_t pairs,
   return read;
 }
 
+// ReadPairsWith's count of good pairs, without writing them.
+std::size_t CountPairsWith(HexPairsBulk bulk, const char* hex, std::size_t pairs) {
+  std::size_t good = bulk ? bulk(hex, pairs, nullptr, false) : 0;
+  std::uint8_t dropped[256];
+  while (good < pairs) {
+    const std::size_t step = std::min<std::size_t>(pairs - good, sizeof dropped);
+    const std::size_t read = ReadHexPairsScalar(hex + 2 * good, step, dropped);
+    good += read;
+    if (read < step) break;
+  }
+  return good;
+}
+
 HexPairsBulk ChosenPairsBulk() {
   return HexHasAvx2() ? detail::HexPairsBulkAvx2 : detail::HexPairsBulkSsse3;
 }
@@ -322,6 +336,17 @@ std::size_t ReadHexPairs(const char* hex, std::size_t pairs, std::uint8_t* out) 
 
 std::size_t ReadNotHexPairs(const char* hex, std::size_t pairs, std::uint8_t* out) {
   return ReadPairsWith(ChosenPairsBulk(), hex, pairs, out, true);
+}
+
+std::size_t CountHexPairs(const char* hex, std::size_t pairs) {
+  return CountPairsWith(ChosenPairsBulk(), hex, pairs);
+}
+
+std::size_t CountHexPairsWith(int variant, const char* hex, std::size_t pairs) {
+  return CountPairsWith(variant == 0   ? nullptr
+                        : variant == 1 ? detail::HexPairsBulkSsse3
+                                       : detail::HexPairsBulkAvx2,
+                        hex, pairs);
 }
 
 std::size_t ReadHexPairsPortable(const char* hex, std::size_t pairs, std::uint8_t* out,

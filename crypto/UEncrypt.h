@@ -45,6 +45,8 @@ char* WriteNotHex(const std::uint8_t* bytes, std::size_t length, char* out);
 std::size_t ReadHexPairs(const char* hex, std::size_t pairs, std::uint8_t* out);
 // The same, writing the complement of every byte: hexadecimal reading and NOT in one pass.
 std::size_t ReadNotHexPairs(const char* hex, std::size_t pairs, std::uint8_t* out);
+// ReadHexPairs' answer for the same pairs, without writing them.
+std::size_t CountHexPairs(const char* hex, std::size_t pairs);
 // Raises the EConvertError that HexToText raises for the bad pair first, second.
 [[noreturn]] void ThrowBadHexPair(char first, char second);
 // The bitwise complement of length bytes; output may equal input.

@@ -27,6 +27,8 @@ std::size_t ReadHexPairsSsse3(const char* hex, std::size_t pairs, std::uint8_t* 
                               bool complement);
 std::size_t ReadHexPairsAvx2(const char* hex, std::size_t pairs, std::uint8_t* out,
                              bool complement);
+// CountHexPairs through the portable path (variant 0), the SSSE3 one (1) or the AVX2 one (2).
+std::size_t CountHexPairsWith(int variant, const char* hex, std::size_t pairs);
 // Whether this processor runs the SSSE3 path and the AVX2 path (of writing and of reading).
 bool HexHasSsse3();
 bool HexHasAvx2();

@@ -236,6 +236,28 @@ TEST(UrlUtf8ToAnsi, AgreesWithTheTwoStepsWholeAndInPieces) {
   }
 }
 
+// Scan, which writes nothing, judges every piece as Feed does, whatever the cuts.
+TEST(UrlUtf8ToAnsi, ScanJudgesEveryPieceAsFeedDoes) {
+  std::mt19937 rng(46);
+  for (int round = 0; round < 300; ++round) {
+    const std::string text = EscapedText(rng, 1 + rng() % 600, round % 3 != 0);
+    UrlUtf8ToAnsiDecoder fed, scanned;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      const std::size_t n = std::min<std::size_t>(text.size() - at, rng() % 70);
+      std::string buffer(UrlUtf8ToAnsiDecoder::FeedBound(n), '\0');
+      fed.Feed(text.data() + at, n, buffer.data());
+      scanned.Scan(text.data() + at, n);
+      ASSERT_EQ(scanned.Malformed(), fed.Malformed()) << ::testing::PrintToString(text) << at;
+      at += n;
+    }
+    fed.Finish(nullptr);
+    scanned.Finish(nullptr);
+    ASSERT_EQ(scanned.Malformed(), DecodeStepByStep(text).malformed)
+        << ::testing::PrintToString(text);
+  }
+}
+
 TEST(UrlUtf8ToAnsi, EveryEscapeOfEveryByteAfterAnyDigits) {
   // "%XY" for every byte as X and as Y, in front of a long good text and inside it.
   std::mt19937 rng(45);

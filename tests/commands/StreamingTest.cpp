@@ -187,9 +187,13 @@ TEST(Streaming, AFileChangedBetweenItsReadingsIsReported) {
   CommandLayer layer(kTestKeys);
   const std::string hex = layer.Run(*FindButton("btnEnNotHex"), bytes).text;
   const std::string b64 = layer.Run(*FindButton("btnEnRC4"), bytes).text;
-  std::string badHex = hex, badB64 = b64;
+  std::string korean;
+  while (korean.size() < 3000) korean += "\xC7\xD1\xB1\xDB abc+%\r\n";
+  const std::string url = layer.Run(*FindButton("btnEnUTF8"), korean).text;
+  std::string badHex = hex, badB64 = b64, badUrl = url;
   badHex[3000] = 'x';
   badB64[3000] = '-';
+  badUrl.replace(badUrl.rfind('%', 3000), 3, "%C0");
   const struct {
     const char* button;
     std::string first, second;
@@ -199,7 +203,10 @@ TEST(Streaming, AFileChangedBetweenItsReadingsIsReported) {
       {"btnDeRC4", b64, badB64, false},         // fails the check the second time
       {"btnDeNotHex", hex, hex + "41", false},  // longer the second time
       {"btnDeRC4", b64, b64.substr(0, 4000), false},
-      {"btnDeNotHex", hex, hex, true},  // the same bytes, but a new size or time
+      {"btnDeNotHex", hex, hex, true},    // the same bytes, but a new size or time
+      {"btnDeUTF8", url, badUrl, false},  // malformed UTF-8 the second time
+      {"btnDeUTF8", url, url + "%ED", false},
+      {"btnDeXORKeyHex", hex, badHex, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
@@ -212,6 +219,11 @@ TEST(Streaming, AFileChangedBetweenItsReadingsIsReported) {
   EXPECT_EQ(RunStreamed(*FindButton("btnDeNotHex"), kTestKeys, same, sink, 512).kind,
             Outcome::Kind::Write);
   EXPECT_EQ(sink.text, bytes);
+  ChangingSource sameUrl(url, url, false);
+  MemorySink urlSink;
+  EXPECT_EQ(RunStreamed(*FindButton("btnDeUTF8"), kTestKeys, sameUrl, urlSink, 512).kind,
+            Outcome::Kind::Write);
+  EXPECT_EQ(urlSink.text, korean);
 }
 
 // A spill that keeps its bytes in memory, to show what goes there.

@@ -58,6 +58,14 @@ void ExpectSameAsPortable(const std::string& hex, std::size_t at, std::size_t pa
       ASSERT_EQ(out.substr(kGuard + pairs), std::string(kGuard, '#')) << r.name << " " << what;
     }
   }
+  // The counters that judge the pairs without writing them give the readers' answer.
+  std::string bytes(pairs, '\0');
+  const std::size_t good = ReadHexPairsPortable(
+      hex.data() + at, pairs, reinterpret_cast<std::uint8_t*>(bytes.data()), false);
+  for (int variant = 0; variant < 3; ++variant)
+    ASSERT_EQ(CountHexPairsWith(variant, hex.data() + at, pairs), good)
+        << "counter " << variant << " " << what;
+  ASSERT_EQ(CountHexPairs(hex.data() + at, pairs), good) << "CountHexPairs " << what;
 }
 
 TEST(HexPairsSimd, EveryLengthAndAlignmentAgreesWithPortable) {
