@@ -74,13 +74,20 @@ __attribute__((target("avx2"))) inline bool Pairs32(const char* in, std::uint8_t
   return true;
 }
 
+// Where the pairs are only judged, out is null and no position in it is formed.
+template <bool kWrite>
+inline std::uint8_t* At(std::uint8_t* out, std::size_t k) {
+  if constexpr (kWrite) return out + k;
+  return nullptr;
+}
+
 template <bool kWrite>
 __attribute__((target("ssse3"))) std::size_t BulkSsse3(const char* hex, std::size_t pairs,
                                                        std::uint8_t* out, bool complement) {
   const __m128i flip = complement ? _mm_set1_epi8(-1) : _mm_setzero_si128();
   std::size_t k = 0;
   for (; k + 16 <= pairs; k += 16)
-    if (!Pairs16<kWrite>(hex + 2 * k, out + k, flip)) break;
+    if (!Pairs16<kWrite>(hex + 2 * k, At<kWrite>(out, k), flip)) break;
   return k;
 }
 
@@ -90,10 +97,10 @@ __attribute__((target("avx2"))) std::size_t BulkAvx2(const char* hex, std::size_
   const __m256i flip = complement ? _mm256_set1_epi8(-1) : _mm256_setzero_si256();
   std::size_t k = 0;
   for (; k + 32 <= pairs; k += 32)
-    if (!Pairs32<kWrite>(hex + 2 * k, out + k, flip)) return k;
+    if (!Pairs32<kWrite>(hex + 2 * k, At<kWrite>(out, k), flip)) return k;
   // A last step of 16 pairs where they remain.
   const __m128i flip16 = _mm256_castsi256_si128(flip);
-  if (k + 16 <= pairs && Pairs16<kWrite>(hex + 2 * k, out + k, flip16)) k += 16;
+  if (k + 16 <= pairs && Pairs16<kWrite>(hex + 2 * k, At<kWrite>(out, k), flip16)) k += 16;
   return k;
 }
 
