@@ -44,19 +44,42 @@ class AboutTest : public ::testing::Test {
     click.reset();
   }
 
+  // Waits until the box is the active window of the program's thread, holds the focus, and the
+  // thread has handled everything sent to it so far. Under load the system's own focus events
+  // (which set the modifier keys' state afresh) can arrive late after a box closes; a key typed
+  // before they are handled could lose its modifiers to them.
+  void Settle() {
+    EXPECT_TRUE(WaitUntil([&] {
+      GUITHREADINFO info = {};
+      info.cbSize = sizeof info;
+      return GetForegroundWindow() == about && GetGUIThreadInfo(app.Thread(), &info) &&
+             info.hwndActive == about &&
+             (info.hwndFocus == about || IsChild(about, info.hwndFocus));
+    }));
+    for (int round = 0; round < 3; ++round) {
+      WaitForInputIdle(app.Process(), 5000);
+      DWORD_PTR ignored = 0;
+      SendMessageTimeoutW(about, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+      Sleep(20);
+    }
+  }
+
   // Types each letter as a chord with the modifiers, as a user who presses them anew for every
-  // letter does; returns the texts of the boxes that came up. Only the last letter of the
-  // sequence can complete it: the test waits longer for a box after it.
+  // letter does; returns the texts of the boxes that came up. Each key is typed once the box
+  // has handled the one before it; only the last letter of the sequence can complete it, and
+  // the test waits longer for a box after it.
   std::vector<std::string> Type(const char* letters, unsigned modifiers) {
     std::vector<std::string> texts;
     for (const char* c = letters; *c; ++c) {
+      Settle();
       PressKey(static_cast<WORD>(*c), modifiers);
+      WaitForInputIdle(app.Process(), 5000);
       const auto wait = *c == 'W' && modifiers == CtrlAlt ? std::chrono::milliseconds(5000)
                                                           : std::chrono::milliseconds(60);
       if (auto box = app.AnswerBox(wait)) {
         texts.push_back(box->text);
         // The box gives the activation back to the About box; the next key is typed there.
-        EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == about; }));
+        Settle();
       }
     }
     return texts;
