@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "win32/About.h"
+#include "win32/Busy.h"
 #include "win32/ControlIds.h"
 #include "win32/Services.h"
 
@@ -271,10 +272,19 @@ void TForm1::Press(std::string_view name) {
     case Action::Command:
       break;
   }
+  // One command at a time: a press that arrives while one runs is dropped.
+  if (busy_) return;
+  struct OneAtATime {
+    explicit OneAtATime(bool& flag) : flag_(flag) { flag_ = true; }
+    ~OneAtATime() { flag_ = false; }
+    OneAtATime(const OneAtATime&) = delete;
+    OneAtATime& operator=(const OneAtATime&) = delete;
+    bool& flag_;
+  } busy(busy_);
   Outcome outcome;
   try {
     const std::string text = ReadArea(button->reads);
-    outcome = commands_->Run(*button, text);
+    outcome = RunCommand(*button, text);
   } catch (const std::exception& e) {
     // Whatever the command layer could not turn into an outcome (running out of memory on a
     // huge text) ends the command like any other error: nothing is written.
@@ -299,6 +309,16 @@ void TForm1::Press(std::string_view name) {
     case Outcome::Kind::Nothing:
       break;
   }
+  if (closeWaiting_) {
+    closeWaiting_ = false;
+    PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+  }
+}
+
+Outcome TForm1::RunCommand(const Button& button, const std::string& text) {
+  Outcome outcome;
+  RunUnderWaitCursor([&] { outcome = commands_->Run(button, text); }, waitCursor_);
+  return outcome;
 }
 
 void TForm1::Command(int id, int code) {
@@ -369,8 +389,19 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       Layout(HIWORD(wParam));
       return 0;
     }
+    case WM_SETCURSOR:
+      if (waitCursor_) {
+        SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
+        return TRUE;
+      }
+      break;
     case WM_CLOSE:
-      // Closing ends the program without a question; nothing is saved.
+      // Closing ends the program without a question; nothing is saved. A command that runs
+      // ends first.
+      if (busy_) {
+        closeWaiting_ = true;
+        return 0;
+      }
       DestroyWindow(hwnd_);
       return 0;
     case WM_DESTROY:

@@ -148,6 +148,8 @@ class TForm1 {
   void Layout(UINT dpi);
   // Runs what the named button does and applies the outcome.
   void Press(std::string_view name);
+  // Runs a command button on text under the wait cursor, keeping the windows painted.
+  Outcome RunCommand(const Button& button, const std::string& text);
   void Command(int id, int code);
 
   HINSTANCE instance_;
@@ -158,6 +160,9 @@ class TForm1 {
   HWND lastFocus_ = nullptr;
   std::optional<CommandLayer> commands_;
   TfrmAbout* aboutBox_ = nullptr;
+  bool busy_ = false;          // a command runs, or its box waits
+  bool waitCursor_ = false;    // the wait cursor is shown: the command itself runs
+  bool closeWaiting_ = false;  // the window was asked to close while it ran
 };
 
 }  // namespace morvane
