@@ -8,6 +8,8 @@
 #include <QShowEvent>
 #include <QWindow>
 
+#include "commands/KeySequence.h"
+
 // The resources live in a static library; their initialiser has to be referenced to be linked.
 static void InitMorvaneResources() {
   Q_INIT_RESOURCE(morvane);
@@ -122,15 +124,9 @@ void TfrmAbout::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   const Qt::KeyboardModifiers held =
       modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
   if (held != (Qt::ControlModifier | Qt::AltModifier)) return;
-  const auto length = static_cast<int>(FKeySequence.size());
-  if (key != static_cast<unsigned char>(FKeySequence[static_cast<std::size_t>(FKeyIndex - 1)])) {
-    FKeyIndex = 1;
-  } else if (FKeyIndex < length) {
-    ++FKeyIndex;
-  } else {
-    FKeyIndex = 1;
-    dialogs_.ShowMessage(QStringLiteral("개발자 : 나무별"));
-  }
+  if (AdvanceKeySequence(FKeyIndex, FKeySequence, static_cast<unsigned>(key)))
+    dialogs_.ShowMessage(QString::fromUtf8(DeveloperMessage.data(),
+                                           static_cast<qsizetype>(DeveloperMessage.size())));
 }
 
 bool TfrmAbout::eventFilter(QObject* watched, QEvent* event) {

@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <wincodec.h>
 
+#include "commands/KeySequence.h"
 #include "commands/MorvaneConfig.h"
 #include "win32/ControlIds.h"
 #include "win32/Services.h"
@@ -227,15 +228,7 @@ bool TfrmAbout::PreviewKey(const MSG& msg) {
 
 void TfrmAbout::FormKeyDown(WORD key, unsigned shift) {
   if ((shift & (ssShift | ssAlt | ssCtrl)) != (ssAlt | ssCtrl)) return;
-  const auto length = static_cast<int>(FKeySequence.size());
-  if (key != static_cast<unsigned char>(FKeySequence[static_cast<std::size_t>(FKeyIndex - 1)])) {
-    FKeyIndex = 1;
-  } else if (FKeyIndex < length) {
-    ++FKeyIndex;
-  } else {
-    FKeyIndex = 1;
-    ShowMessage("개발자 : 나무별");
-  }
+  if (AdvanceKeySequence(FKeyIndex, FKeySequence, key)) ShowMessage(DeveloperMessage);
 }
 
 void TfrmAbout::Label1Click() {
