@@ -9,6 +9,8 @@
 #include <windows.h>
 
 #include <cwchar>
+
+#include "common/WideText.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,15 +21,6 @@ namespace morvane {
 namespace {
 
 #ifdef _WIN32
-
-std::string ToUtf8(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int length = static_cast<int>(wide.size());
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, out.data(), n, nullptr, nullptr);
-  return out;
-}
 
 // The folder GetTempPathW names (TMP, else TEMP, else the user's profile, else the Windows
 // folder), without the final backslash unless it is a drive's root.
@@ -138,7 +131,7 @@ std::string ErrorText(DWORD error) {
   while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L'.'))
     wide.pop_back();
   if (wide.empty()) return "error " + std::to_string(error);
-  return ToUtf8(wide);
+  return Narrow(wide);
 }
 
 [[noreturn]] void FailWindows(const char* what, DWORD error) {
@@ -213,7 +206,7 @@ class FdSpill final : public Spill {
 #ifdef _WIN32
 
 std::string TempFolder() {
-  return ToUtf8(TempFolderWide());
+  return Narrow(TempFolderWide());
 }
 
 #else

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/win32/Driver.h"
 #include "win32/Busy.h"
 
 namespace morvane::wintest {
@@ -57,16 +58,6 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-template <typename Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    Sleep(2);
-  }
-  return true;
-}
-
 // Handles every message of this thread for a while.
 void PumpFor(std::chrono::milliseconds time) {
   const auto end = std::chrono::steady_clock::now() + time;
@@ -97,7 +88,7 @@ class BusyTest : public ::testing::Test {
     SetForegroundWindow(window);
     SetFocus(window);
     PumpFor(std::chrono::milliseconds(300));
-    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == window; }));
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == window; }));
     SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
     state.paints = 0;
   }
@@ -122,7 +113,7 @@ TEST_F(BusyTest, ALongJobKeepsTheWindowAnsweringAndLeavesInputForAfterwards) {
         SendMessageW(window, Sent, 0, 0);
         PostMessageW(window, Posted, 0, 0);
         InvalidateRect(window, nullptr, TRUE);
-        EXPECT_TRUE(WaitFor([&] { return state.posted && state.paints > 0; }));
+        EXPECT_TRUE(WaitUntil([&] { return state.posted && state.paints > 0; }));
         // A key typed now is the user's input: it waits.
         INPUT key[2] = {};
         key[0].type = key[1].type = INPUT_KEYBOARD;
@@ -133,7 +124,7 @@ TEST_F(BusyTest, ALongJobKeepsTheWindowAnsweringAndLeavesInputForAfterwards) {
         // More messages after it are handled, the key still not.
         state.posted = false;
         PostMessageW(window, Posted, 0, 0);
-        EXPECT_TRUE(WaitFor([&] { return state.posted.load(); }));
+        EXPECT_TRUE(WaitUntil([&] { return state.posted.load(); }));
         SendMessageW(window, Sent, 0, 0);
         keyDuring = state.keys > 0;
       },
@@ -146,7 +137,7 @@ TEST_F(BusyTest, ALongJobKeepsTheWindowAnsweringAndLeavesInputForAfterwards) {
   EXPECT_EQ(GetCursor(), before);
   // The key is handled once the job has ended.
   PumpFor(std::chrono::milliseconds(50));
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(WaitUntil([&] {
     PumpFor(std::chrono::milliseconds(10));
     return state.keys > 0;
   }));
