@@ -233,8 +233,14 @@ std::string Help() {
        "\nThe checked decoders (decode base64, rc4, xor-hex, not-hex, utf8) write nothing unless\n"
        "the whole input passes their check: a file is read twice (checked, then converted), and\n"
        "the result of a pipe is held back, beyond a few MiB in an unnamed temporary file in\n"
+#ifdef _WIN32
+       "the folder TMP or TEMP names. Silent rules: decode mime and xx decode line breaks as\n"
+       "data; decode rc4 and utf8 write the empty text, with status 0, for input they cannot\n"
+       "decode.\n"
+#else
        "$TMPDIR (default /tmp). Silent rules: decode mime and xx decode line breaks as data;\n"
        "decode rc4 and utf8 write the empty text, with status 0, for input they cannot decode.\n"
+#endif
        "\nCommands:\n";
   auto line = [&](std::string_view group, std::string_view name, std::string_view what) {
     std::string left = std::string(group) + " " + std::string(name);
