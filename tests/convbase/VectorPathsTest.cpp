@@ -7,21 +7,12 @@
 
 #include "convbase/ConvBaseCores.h"
 #include "convbase/ConvBaseX.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Pieces.h"
+#include "tests/support/References.h"
 
 namespace morvane {
 namespace {
-
-std::string AllBytes() {
-  std::string s;
-  for (int b = 0; b < 256; ++b) s += static_cast<char>(b);
-  return s;
-}
-
-std::string Random(std::mt19937& rng, std::size_t n, const std::string& from) {
-  std::string s(n, '\0');
-  for (char& c : s) c = from[rng() % from.size()];
-  return s;
-}
 
 // ---- Two-digit base-64 codes --------------------------------------------------------------------
 
@@ -38,17 +29,13 @@ const NamedWriter kCodesWriters[] = {
     {"WriteCodes64", WriteCodes64},
 };
 
+// Two base-64 digits a byte, as the reference writes them.
 std::string SlowCodes(std::string_view bytes) {
-  std::string out;
-  for (unsigned char b : bytes) {
-    out += Digits64[b >> 6];
-    out += Digits64[b & 63];
-  }
-  return out;
+  return kit::RefEncodeCharCodes(bytes, static_cast<std::int64_t>(bytes.size()), 64);
 }
 
 TEST(Codes64Vector, EveryByteValue) {
-  const std::string all = AllBytes();
+  const std::string all = kit::AllByteValues();
   std::string expected(512, '\0');
   WriteCodes64Portable(all.data(), all.size(), expected.data());
   EXPECT_EQ(expected, SlowCodes(all));
@@ -63,28 +50,14 @@ TEST(Codes64Vector, EveryByteValue) {
 // the digits.
 TEST(Codes64Vector, EveryLengthAndAlignmentAgreesWithPortable) {
   std::mt19937 rng(31);
-  const std::string data = AllBytes() + Random(rng, 400, AllBytes());
-  constexpr std::size_t kGuard = 40;
-  for (const NamedWriter& w : kCodesWriters) {
-    for (std::size_t inAt : {0u, 1u, 7u, 16u, 33u}) {
-      for (std::size_t outAt : {0u, 1u, 3u}) {
-        for (std::size_t length = 0; length <= 300; ++length) {
-          const std::string_view piece(data.data() + inAt, length);
-          std::string out(kGuard + outAt + 2 * length + kGuard, '#');
-          char* begin = out.data() + kGuard + outAt;
-          ASSERT_EQ(w.write(piece.data(), length, begin), begin + 2 * length) << w.name;
-          ASSERT_EQ(out,
-                    std::string(kGuard + outAt, '#') + SlowCodes(piece) + std::string(kGuard, '#'))
-              << w.name << " " << inAt << "+" << length << " to " << outAt;
-        }
-      }
-    }
-  }
+  const std::string data = kit::AllByteValues() + kit::RandomText(rng, 400);
+  for (const NamedWriter& w : kCodesWriters)
+    EXPECT_EQ(kit::WriterDisagreement(data, 2, w.write, SlowCodes), "") << w.name;
 }
 
 TEST(Codes64Vector, LargeInputAgreesWithPortable) {
   std::mt19937 rng(32);
-  const std::string data = Random(rng, (1 << 20) + 45, AllBytes());
+  const std::string data = kit::RandomText(rng, (1 << 20) + 45);
   std::string expected(2 * (data.size() - 5), '\0');
   WriteCodes64Portable(data.data() + 5, data.size() - 5, expected.data());
   for (const NamedWriter& w : kCodesWriters) {
@@ -108,21 +81,14 @@ std::string UrlText(std::mt19937& rng, std::size_t n) {
   return s;
 }
 
-std::string Decode(const std::string& text, bool vector, const std::vector<std::size_t>& cuts) {
+// The text decoded in the given pieces, on the vector path or the portable one.
+std::string Decode(const std::string& text, bool vector, const std::vector<std::size_t>& pieces) {
   UrlDecoder decoder(vector);
-  std::string out;
-  for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
-    std::string buffer(UrlDecoder::FeedBound(cuts[k + 1] - cuts[k]), '\0');
-    out.append(buffer.data(),
-               decoder.Feed(text.data() + cuts[k], cuts[k + 1] - cuts[k], buffer.data()));
-  }
-  char none[1];
-  decoder.Finish(none);
-  return out;
+  return kit::FeedInPieces(decoder, text, pieces);
 }
 
 std::vector<std::size_t> Whole(std::size_t n) {
-  return {0, n};
+  return {n};
 }
 
 TEST(UrlDecodeVector, EveryLengthAndAlignmentAgreesWithPortable) {
@@ -159,14 +125,11 @@ TEST(UrlDecodeVector, PiecesAndLargeInputAgreeWithPortable) {
   std::mt19937 rng(34);
   for (int round = 0; round < 50; ++round) {
     const std::string text = UrlText(rng, 1 + rng() % 2000);
-    std::vector<std::size_t> cuts{0};
-    while (cuts.back() < text.size())
-      cuts.push_back(std::min(text.size(), cuts.back() + rng() % 90));
-    ASSERT_EQ(Decode(text, true, cuts), UrlDecode(text)) << ::testing::PrintToString(text);
+    ASSERT_EQ(Decode(text, true, kit::RandomSplit(rng, text.size())), UrlDecode(text))
+        << ::testing::PrintToString(text);
     ASSERT_EQ(Decode(text, false, Whole(text.size())), UrlDecode(text));
   }
-  const std::string large =
-      UrlText(rng, (1 << 20) + 7) + UrlEncode(Random(rng, 1 << 18, AllBytes()));
+  const std::string large = UrlText(rng, (1 << 20) + 7) + UrlEncode(kit::RandomText(rng, 1 << 18));
   EXPECT_TRUE(Decode(large, true, Whole(large.size())) ==
               Decode(large, false, Whole(large.size())));
 }

@@ -69,22 +69,13 @@ TEST_P(HexWriters, AgreeAtEveryLengthAndAlignment) {
   const HexWriter& w = GetParam();
   std::mt19937 rng(12);
   const std::string data = kit::AllByteValues() + kit::RandomText(rng, 400);
-  constexpr std::size_t kGuard = 40;
-  for (std::size_t inAt : {0u, 1u, 7u, 16u, 33u}) {
-    for (std::size_t outAt : {0u, 1u, 3u}) {
-      for (std::size_t length = 0; length <= 300; ++length) {
-        const std::string_view piece(data.data() + inAt, length);
-        std::string out(kGuard + outAt + 2 * length + kGuard, '#');
-        char* begin = out.data() + kGuard + outAt;
-        ASSERT_EQ(w.write(reinterpret_cast<const std::uint8_t*>(piece.data()), length, begin),
-                  begin + 2 * length)
-            << inAt << "+" << length;
-        ASSERT_EQ(out, std::string(kGuard + outAt, '#') + kit::RefHex(piece, w.complement) +
-                           std::string(kGuard, '#'))
-            << inAt << "+" << length << " to " << outAt;
-      }
-    }
-  }
+  EXPECT_EQ(kit::WriterDisagreement(
+                data, 2,
+                [&](const char* in, std::size_t n, char* out) {
+                  return w.write(reinterpret_cast<const std::uint8_t*>(in), n, out);
+                },
+                [&](std::string_view piece) { return kit::RefHex(piece, w.complement); }),
+            "");
 }
 
 TEST_P(HexWriters, AgreeWithPortableOnLargeInput) {

@@ -79,6 +79,33 @@ void WriteGuarded(std::string& out, std::size_t bound, const char* what, Write&&
   out.append(buf.get(), n);
 }
 
+// Runs write(in, length, out), a writer of perByte characters for each input byte that returns
+// the end of what it wrote, on every length up to maxLength at input offsets 0, 1, 7, 16 and 33
+// of data and output offsets 0, 1 and 3, with guard bytes on both sides of the output; want
+// gives the expected characters of a piece. The first disagreement, or a write outside the
+// characters, as a message; the empty text when every call agrees.
+template <class Write, class Want>
+std::string WriterDisagreement(std::string_view data, std::size_t perByte, Write&& write,
+                               Want&& want, std::size_t maxLength = 300) {
+  constexpr std::size_t kGuard = 40;
+  for (std::size_t inAt : {0u, 1u, 7u, 16u, 33u}) {
+    for (std::size_t outAt : {0u, 1u, 3u}) {
+      for (std::size_t length = 0; length <= maxLength && inAt + length <= data.size(); ++length) {
+        const std::string_view piece(data.data() + inAt, length);
+        std::string out(kGuard + outAt + perByte * length + kGuard, '#');
+        char* begin = out.data() + kGuard + outAt;
+        const std::string where =
+            std::to_string(inAt) + "+" + std::to_string(length) + " to " + std::to_string(outAt);
+        if (write(piece.data(), length, begin) != begin + perByte * length)
+          return "wrong end at " + where;
+        if (out != std::string(kGuard + outAt, '#') + want(piece) + std::string(kGuard, '#'))
+          return "wrong output at " + where;
+      }
+    }
+  }
+  return {};
+}
+
 // ---- Feeding a core --------------------------------------------------------------------------
 
 // Feeds input to core in the given pieces (each offset bytes into its block, as ForEachPiece),
