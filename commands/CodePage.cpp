@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "commands/CodePageDetail.h"
 #include "commands/CodePagePlatform.h"
 
 namespace morvane {
@@ -72,20 +73,6 @@ inline void AppendAnsi(const Tables& t, std::string& out, std::uint32_t unit) {
   }
 }
 
-inline char* PutUtf8(char* out, char16_t c) {
-  if (c < 0x80) {
-    *out++ = static_cast<char>(c);
-  } else if (c < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (c >> 6));
-    *out++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xE0 | (c >> 12));
-    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
 }  // namespace
 
 namespace detail {
@@ -93,10 +80,6 @@ const std::uint16_t* AnsiTable(std::uint16_t& noAnsi) {
   noAnsi = NoAnsi;
   return CodePage().ansi.data();
 }
-// In CodePageFast.cpp: the one- to three-byte characters of a UTF-8 piece from a character
-// boundary on; returns where it stopped, at a character boundary.
-const unsigned char* Utf8ToAnsiBulk(const unsigned char* p, const unsigned char* end, char*& w,
-                                    const std::uint16_t* ansi, std::uint16_t noAnsi);
 }  // namespace detail
 
 std::size_t DecodeAnsi(const unsigned char* bytes, std::size_t length, char16_t& c) {
@@ -113,7 +96,7 @@ std::size_t AnsiToUtf8Converter::Feed(const char* in, std::size_t n, char* out) 
     held_ = false;
     const char16_t c = t.pair[lead_ << 8 | *p];
     if (c != NoPair) {
-      w = PutUtf8(w, c);
+      w = detail::PutUtf8(w, c);
       ++p;
     } else {
       *w++ = '?';
@@ -127,7 +110,7 @@ std::size_t AnsiToUtf8Converter::Feed(const char* in, std::size_t n, char* out) 
       continue;
     }
     if (t.single[b] >= 0) {
-      w = PutUtf8(w, static_cast<char16_t>(t.single[b]));
+      w = detail::PutUtf8(w, static_cast<char16_t>(t.single[b]));
       ++p;
       continue;
     }
@@ -139,7 +122,7 @@ std::size_t AnsiToUtf8Converter::Feed(const char* in, std::size_t n, char* out) 
     }
     const char16_t c = t.pair[b << 8 | p[1]];
     if (c != NoPair) {
-      w = PutUtf8(w, c);
+      w = detail::PutUtf8(w, c);
       p += 2;
     } else {
       *w++ = '?';
@@ -178,7 +161,7 @@ std::size_t Utf8ToAnsiConverter::Feed(const char* in, std::size_t n, char* out) 
   char* w = out;
   while (p != end) {
     if (need_ == 0 && end - p >= 64) {
-      p = detail::Utf8ToAnsiBulk(p, end, w, t.ansi.data(), NoAnsi);
+      p = detail::Utf8ToAnsiBulk(p, end, w);
       if (p == end) break;
     }
     const unsigned char c = *p++;

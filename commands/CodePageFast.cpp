@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "commands/CodePage.h"
+#include "commands/CodePageDetail.h"
+#include "common/HexDigit.h"
 #include "convbase/ConvBaseCores.h"
 
 #if defined(__x86_64__)
@@ -68,7 +70,7 @@ struct UrlTable {
       single[b] = DecodeAnsi(one, 1, c) == 1;
       if (single[b]) {
         char utf8[3];
-        fill(entries[Index(b, 0)], utf8, PutUtf8(utf8, c), 1);
+        fill(entries[Index(b, 0)], utf8, detail::PutUtf8(utf8, c) - utf8, 1);
         for (int t = 1; t < 256; ++t) entries[Index(b, t)] = entries[Index(b, 0)];
         if (b < 0x80) continue;
         if (highSingles == kMaxHighSingles) vectorOk = false;
@@ -81,29 +83,13 @@ struct UrlTable {
         UrlChar& e = entries[Index(b, t)];
         if (DecodeAnsi(two, 2, c) == 2) {
           char utf8[3];
-          fill(e, utf8, PutUtf8(utf8, c), 2);
+          fill(e, utf8, detail::PutUtf8(utf8, c) - utf8, 2);
         } else {
           e = unpaired;
           e.step = 1 | kNoPair;
         }
       }
     }
-  }
-
-  static std::size_t PutUtf8(char* out, char16_t c) {
-    if (c < 0x80) {
-      out[0] = static_cast<char>(c);
-      return 1;
-    }
-    if (c < 0x800) {
-      out[0] = static_cast<char>(0xC0 | (c >> 6));
-      out[1] = static_cast<char>(0x80 | (c & 0x3F));
-      return 2;
-    }
-    out[0] = static_cast<char>(0xE0 | (c >> 12));
-    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (c & 0x3F));
-    return 3;
   }
 };
 
@@ -248,13 +234,6 @@ constexpr Assembly kAssembly[4] = {
 
 }  // namespace
 
-// Windows of 64 bytes: the bytes that are no continuation begin the characters, so the distance
-// from one to the next is a character's length, without a branch per character. The characters
-// that begin in the first 48 bytes of a window are written; a window of ASCII is copied whole.
-// A character that does not match its lead byte, an overlong form or a surrogate ends the loop.
-// In CodePage.cpp: the code page's table of UTF-16 units.
-const std::uint16_t* AnsiTable(std::uint16_t& noAnsi);
-
 const std::uint32_t* AnsiOut() {
   static const std::vector<std::uint32_t> table = [] {
     std::uint16_t noAnsi;
@@ -264,8 +243,11 @@ const std::uint32_t* AnsiOut() {
   return table.data();
 }
 
-const unsigned char* Utf8ToAnsiBulk(const unsigned char* p, const unsigned char* end, char*& w,
-                                    const std::uint16_t*, std::uint16_t) {
+// Windows of 64 bytes: the bytes that are no continuation begin the characters, so the distance
+// from one to the next is a character's length, without a branch per character. The characters
+// that begin in the first 48 bytes of a window are written; a window of ASCII is copied whole.
+// A character that does not match its lead byte, an overlong form or a surrogate ends the loop.
+const unsigned char* Utf8ToAnsiBulk(const unsigned char* p, const unsigned char* end, char*& w) {
   const std::uint32_t* ansiOut = AnsiOut();
   char* o = w;
 #if MORVANE_CODEPAGE_X86
@@ -326,12 +308,7 @@ constexpr std::uint16_t kNotHex = 0x100;
 const std::uint16_t* HexPairValues() {
   static const std::vector<std::uint16_t> table = [] {
     std::vector<std::uint16_t> t(65536, kNotHex);
-    auto digit = [](int c) {
-      return c >= '0' && c <= '9'   ? c - '0'
-             : c >= 'A' && c <= 'F' ? c - 'A' + 10
-             : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                    : -1;
-    };
+    auto digit = [](int c) { return HexDigitValue(static_cast<char>(c)); };
     for (int a = 0; a < 256; ++a)
       for (int b = 0; b < 256; ++b) {
         if (digit(a) < 0 || digit(b) < 0) continue;

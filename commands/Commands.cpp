@@ -1,15 +1,11 @@
 #include "commands/Commands.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "commands/CodePage.h"
 #include "commands/MorvaneConfig.h"
 #include "commands/Pipeline.h"
 #include "convbase/ConvBaseX.h"
-#include "crypto/CRC32.h"
-#include "crypto/MD5.h"
-#include "crypto/UEncrypt.h"
 #include "hostinfo/MacIP.h"
 
 namespace morvane {

@@ -7,6 +7,8 @@
 
 namespace morvane {
 
+// The letters of the sequence, in order.
+inline constexpr std::string_view DeveloperKeys = "FERNW";
 // What the box shows once the sequence is complete (UTF-8).
 inline constexpr std::string_view DeveloperMessage = "개발자 : 나무별";
 

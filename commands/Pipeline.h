@@ -410,9 +410,10 @@ struct Operation {
   // The check a checked decoder runs over the whole input before anything is written; its
   // failure is the outcome of the operation.
   std::unique_ptr<Check> (*wholeCheck)(Area writes) = nullptr;
-  // True when the pipeline itself refuses every input that wholeCheck refuses, by an exception
-  // or through Stage::Refused: once a file has passed the check, its second reading then runs
-  // the pipeline alone.
+  // True when the pipeline itself refuses every input that wholeCheck refuses, with the same
+  // outcome: by the exception whose error the check gives, or through Stage::Refused where the
+  // check gives the empty text. The pipeline then runs alone, except on the first reading of a
+  // file, which is checked before anything is written.
   bool checkedByStages = false;
   // The result, worked out in pieces through the stages of a pipeline...
   std::unique_ptr<Stage> (*pipeline)(const Settings& settings) = nullptr;

@@ -113,12 +113,18 @@ class CodesDecodeStage final : public Stage {
   std::string digits_;
 };
 
+// The outcome of an input that the stages refuse: the empty text, as the checks that they
+// stand in for give it.
+Outcome RefusedOutcome(Area writes) {
+  return Outcome{Outcome::Kind::Write, writes, {}};
+}
+
 // Converts the pieces of the source, starting with the n bytes already in piece. With a check,
 // every piece is checked before it is converted, and the first failure ends the conversion. A
-// piece that the stage refuses ends it too, with nothing of that piece written and an empty
-// outcome (a check, when there is one, has failed before).
+// piece that the stage refuses ends it too, with nothing of that piece written and the outcome
+// refused.
 std::optional<Outcome> Convert(Stage& stage, Check* check, Source& source, Buffer& piece,
-                               std::size_t n, Sink& sink) {
+                               std::size_t n, Sink& sink, const Outcome& refused = {}) {
   Buffer out;
   auto reserve = [&](std::size_t bound) {
     if (out.size() < bound) out.resize(bound);
@@ -136,7 +142,7 @@ std::optional<Outcome> Convert(Stage& stage, Check* check, Source& source, Buffe
     }
     reserve(stage.PieceBound(piece.data(), n));
     const std::size_t m = stage.Feed(piece.data(), n, out.data());
-    if (stage.Refused()) return Outcome{};
+    if (stage.Refused()) return refused;
     if (m) sink.Write(out.data(), m);
     if (n < piece.size()) break;
     n = ReadPiece(source, piece);
@@ -147,7 +153,7 @@ std::optional<Outcome> Convert(Stage& stage, Check* check, Source& source, Buffe
   }
   reserve(stage.FinishBound());
   const std::size_t m = stage.Finish(out.data());
-  if (stage.Refused()) return Outcome{};
+  if (stage.Refused()) return refused;
   if (m) sink.Write(out.data(), m);
   return std::nullopt;
 }
@@ -168,7 +174,8 @@ Outcome RunWhole(const Operation& op, Area writes, const Settings& settings,
   if (!op.pipeline && !op.whole) return {};
   try {
     if (op.whole) return Outcome{Outcome::Kind::Write, writes, op.whole(text, settings)};
-    if (op.wholeCheck) {
+    // Where the stages refuse what the check refuses, the pipeline alone decides.
+    if (op.wholeCheck && !op.checkedByStages) {
       const std::unique_ptr<Check> check = op.wholeCheck(writes);
       if (std::optional<Outcome> failed = check->Feed(text.data(), text.size())) return *failed;
       if (std::optional<Outcome> failed = check->Finish()) return *failed;
@@ -177,8 +184,10 @@ Outcome RunWhole(const Operation& op, Area writes, const Settings& settings,
     const std::unique_ptr<Stage> stage = op.pipeline(settings);
     std::string out(stage->PieceBound(text.data(), text.size()), '\0');
     std::size_t m = stage->Feed(text.data(), text.size(), out.data());
+    if (stage->Refused()) return RefusedOutcome(writes);
     out.resize(m + stage->FinishBound());
     m += stage->Finish(out.data() + m);
+    if (stage->Refused()) return RefusedOutcome(writes);
     out.resize(m);
     return Outcome{Outcome::Kind::Write, writes, std::move(out)};
   } catch (const Exception& e) {
@@ -235,10 +244,13 @@ Outcome RunStreamed(const Button& button, const Settings& settings, Source& sour
     return written;
   }
   // Input that can be read only once, or that fits in one piece: check and convert in one
-  // pass, holding the result back until the whole input has passed.
+  // pass, holding the result back until the whole input has passed. Where the stages refuse
+  // what the check refuses, they alone judge it.
+  if (button.operation->checkedByStages) check.reset();
   try {
     HeldSink held(makeSpill, holdLimit);
-    if (std::optional<Outcome> failed = Convert(*stage, check.get(), source, piece, n, held))
+    if (std::optional<Outcome> failed =
+            Convert(*stage, check.get(), source, piece, n, held, RefusedOutcome(button.writes)))
       return *failed;
     held.WriteTo(sink, piece);
     return written;

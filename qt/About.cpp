@@ -105,7 +105,7 @@ TfrmAbout::TfrmAbout(Dialogs& dialogs, UrlOpener& opener, QWidget* owner)
 
 void TfrmAbout::FormCreate() {
   FKeyIndex = 1;
-  FKeySequence = "FERNW";
+  FKeySequence = std::string(DeveloperKeys);
 }
 
 void TfrmAbout::Label1Click() {

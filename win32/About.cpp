@@ -143,7 +143,7 @@ TfrmAbout::~TfrmAbout() {
 
 void TfrmAbout::FormCreate() {
   FKeyIndex = 1;
-  FKeySequence = "FERNW";
+  FKeySequence = std::string(DeveloperKeys);
 }
 
 void TfrmAbout::Layout(UINT dpi) {
