@@ -4,7 +4,6 @@
 //   morvane-cli mac-address
 //   morvane-cli --help | --version
 #include <errno.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -267,8 +266,7 @@ int Emit(const Outcome& outcome) {
     case Outcome::Kind::Nothing:
       return ExitWritten;
     case Outcome::Kind::Write:
-      if (!WriteAll(1, outcome.text)) return CannotWrite(std::strerror(errno));
-      return ExitWritten;
+      return WriteAnswer(outcome.text);
     case Outcome::Kind::Message:
       Err(outcome.text + "\n");
       return ExitMessage;
@@ -387,10 +385,10 @@ struct Input {
   int fd = 0;
   std::string path;  // empty for standard input
 
+  // How messages name it.
+  std::string Name() const { return path.empty() ? "standard input" : "'" + path + "'"; }
   int CannotRead(const std::string& reason) const {
-    Err("morvane-cli: " +
-        (path.empty() ? std::string("cannot read standard input") : "cannot read '" + path + "'") +
-        ": " + reason + "\n");
+    Err("morvane-cli: cannot read " + Name() + ": " + reason + "\n");
     return ExitNoInput;
   }
 };
@@ -405,13 +403,12 @@ std::optional<int> OpenInput(const Invocation& call, Input& input) {
     input.fd = cli::OpenInput(input.path);
     if (input.fd < 0) return input.CannotRead(std::strerror(errno));
   }
-  struct stat in;
-  if (::fstat(input.fd, &in) != 0) {
-    if (input.path.empty() && errno == EBADF) return std::nullopt;  // closed: reads as empty
-    return input.CannotRead(std::strerror(errno));
-  }
-  if (S_ISDIR(in.st_mode)) return input.CannotRead(std::strerror(EISDIR));
+  // A command that reads no text leaves standard input alone, whatever it is.
   const bool readsText = !call.button || call.button->reads != Area::None;
+  if (!readsText && input.path.empty()) return std::nullopt;
+  struct stat in;
+  if (::fstat(input.fd, &in) != 0) return input.CannotRead(std::strerror(errno));
+  if (S_ISDIR(in.st_mode)) return input.CannotRead(std::strerror(EISDIR));
   if (readsText && cli::SameRegularFile(input.fd, 1))
     return input.CannotRead("input file is output file");
   return std::nullopt;
@@ -430,7 +427,6 @@ bool Decided(const Button& button, std::string_view text) {
     // under "`" the whole body decodes.
     return f != '`' && text.size() >= 1 + 4 * ((f - 32u + 2) / 3);
   }
-  // The number bases: a character that fails the validity check decides it.
   // The number bases: a character that fails the validity check decides it. Only the newest
   // step of bytes needs a look.
   if (button.validBase != 0) {
@@ -457,8 +453,8 @@ int Dispatch(const Invocation& call, Input& input) {
     } catch (const OutputError& e) {
       return CannotWrite(e.what());
     } catch (const InputChanged&) {
-      Err("morvane-cli: '" + input.path +
-          "' changed while it was read (checked, then read again to convert it); the result "
+      Err("morvane-cli: " + input.Name() +
+          " changed while it was read (checked, then read again to convert it); the result "
           "written is incomplete\n");
       return ExitChanged;
     } catch (const TempFileError& e) {
@@ -469,8 +465,7 @@ int Dispatch(const Invocation& call, Input& input) {
 
   std::string text;
   if (readsText) {
-    const bool early =
-        button->group != Group::Window && (button->cliName == "uu" || button->validBase != 0);
+    const bool early = button->cliName == "uu" || button->validBase != 0;
     const bool read =
         early ? ReadUntil(input.fd, text, [&](const std::string& t) { return Decided(*button, t); })
               : ReadAll(input.fd, text);
@@ -481,8 +476,9 @@ int Dispatch(const Invocation& call, Input& input) {
   return Emit(layer.Run(*button, text));
 }
 
-int Main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+// The command line without the program's name.
+int Main(const std::vector<std::string>& line) {
+  const std::vector<std::string_view> args(line.begin(), line.end());
   if (auto answered = AnswerHelpOrVersion(args)) return *answered;
   Invocation call;
   if (auto refused = ParseOptions(args, call)) return *refused;
@@ -498,10 +494,8 @@ int Main(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     std::vector<std::string> args = morvane::cli::StartProcess(argc, argv);
-    std::vector<char*> pointers;
-    for (std::string& a : args) pointers.push_back(a.data());
-    pointers.push_back(nullptr);
-    return morvane::Main(static_cast<int>(args.size()), pointers.data());
+    if (!args.empty()) args.erase(args.begin());  // the program's name
+    return morvane::Main(args);
   } catch (const std::bad_alloc&) {
     morvane::Err("morvane-cli: out of memory\n");
     return 70;

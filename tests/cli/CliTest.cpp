@@ -98,8 +98,9 @@ class Cli : public ::testing::Test {
       posix_spawn_file_actions_addclose(&actions, fds[0]);
       posix_spawn_file_actions_addclose(&actions, fds[1]);
     } else {
-      WriteFile(in, input);
-      posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+      if (stdinFrom_.empty()) WriteFile(in, input);
+      posix_spawn_file_actions_addopen(
+          &actions, 0, stdinFrom_.empty() ? in.c_str() : stdinFrom_.c_str(), O_RDONLY, 0);
     }
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(),
                                      O_WRONLY | O_CREAT | (append_ ? O_APPEND : O_TRUNC), 0600);
@@ -195,8 +196,9 @@ class Cli : public ::testing::Test {
   }
 
   std::string dir_;
-  bool append_ = false;  // standard output opened to append, as ">>" does
-  std::string tmpdir_;   // the tool's temporary folder (TMPDIR, or TMP and TEMP), when not empty
+  bool append_ = false;    // standard output opened to append, as ">>" does
+  std::string stdinFrom_;  // standard input opened from this path instead of the input given
+  std::string tmpdir_;     // the tool's temporary folder (TMPDIR, or TMP and TEMP), when not empty
 };
 
 const std::string Usage =
@@ -349,6 +351,23 @@ TEST_F(Cli, InputThatCannotBeReadIsItsOwnError) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "morvane-cli: " + reason + "\n");
   }
+}
+
+// Standard input that cannot be read is refused by the commands that read it, and left alone
+// by those that read nothing.
+TEST_F(Cli, StandardInputThatIsADirectory) {
+  stdinFrom_ = dir_;
+  const Result reads = Run({"encode", "mime"});
+  EXPECT_EQ(reads.status, 66);
+  EXPECT_EQ(reads.out, "");
+  // The reason is the system's: a folder as a console program's input is no Windows idiom.
+  EXPECT_TRUE(reads.err.starts_with("morvane-cli: cannot read standard input: ")) << reads.err;
+  if (!std::getenv("MORVANE_CLI_RUNNER")) {
+    EXPECT_EQ(reads.err, "morvane-cli: cannot read standard input: Is a directory\n");
+  }
+  const Result mac = Run({"mac-address"});
+  EXPECT_EQ(mac.status, 0) << mac.err;
+  EXPECT_EQ(mac.err, "");
 }
 
 TEST_F(Cli, AFileWithoutReadPermission) {
