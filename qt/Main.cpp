@@ -217,12 +217,6 @@ void TForm1::BuildControls() {
   WatchForByteBoxes(mmEncode, writing_);
   WatchForByteBoxes(mmDecode, writing_);
 
-  std::vector<const Button*> buttons;
-  for (const Button& button : Buttons()) buttons.push_back(&button);
-  std::stable_sort(buttons.begin(), buttons.end(), [](const Button* a, const Button* b) {
-    return a->group != b->group ? a->group < b->group : a->tabOrder < b->tabOrder;
-  });
-
   // Focus order: each group's area, then its buttons in tab order; then the window's buttons.
   QWidget* previous = nullptr;
   auto chain = [&previous](QWidget* next) {
@@ -231,7 +225,9 @@ void TForm1::BuildControls() {
   };
   chain(mmEncode);
   bool decodeChained = false;
-  for (const Button* button : buttons) {
+  // The table lists the buttons in the order of the tab chain.
+  for (const Button& entry : Buttons()) {
+    const Button* button = &entry;
     if (button->group != Group::Encode && !decodeChained) {
       chain(mmDecode);
       decodeChained = true;

@@ -54,12 +54,6 @@ HWND MakeStatic(HWND parent, HINSTANCE instance, const std::wstring& text, DWORD
                          instance, nullptr);
 }
 
-void Place(HWND control, const RECT& r, UINT dpi) {
-  SetWindowPos(control, nullptr, Scale(r.left, dpi), Scale(r.top, dpi),
-               Scale(r.right - r.left, dpi), Scale(r.bottom - r.top, dpi),
-               SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 }  // namespace
 
 HBITMAP LoadEmblem(HINSTANCE instance) {

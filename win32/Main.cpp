@@ -1,7 +1,5 @@
 #include "win32/Main.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 #include <exception>
 #include <new>
@@ -120,12 +118,6 @@ HWND MakeArea(HWND parent, int id) {
   return area;
 }
 
-void Place(HWND control, const RECT& r, UINT dpi) {
-  SetWindowPos(control, nullptr, Scale(r.left, dpi), Scale(r.top, dpi),
-               Scale(r.right - r.left, dpi), Scale(r.bottom - r.top, dpi),
-               SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 RECT Offset(const RECT& r, const RECT& by) {
   return {r.left + by.left, r.top + by.top, r.right + by.left, r.bottom + by.top};
 }
@@ -136,16 +128,6 @@ RECT ButtonRect(const Button& button) {
   if (button.group == Group::Encode) return Offset(r, EncodeGroup);
   if (button.group == Group::Decode) return Offset(r, DecodeGroup);
   return r;
-}
-
-// The buttons in the order of the tab chain: each group's in tab order, then the window's.
-std::vector<const Button*> ButtonsInTabOrder() {
-  std::vector<const Button*> buttons;
-  for (const Button& button : Buttons()) buttons.push_back(&button);
-  std::stable_sort(buttons.begin(), buttons.end(), [](const Button* a, const Button* b) {
-    return a->group != b->group ? a->group < b->group : a->tabOrder < b->tabOrder;
-  });
-  return buttons;
 }
 
 }  // namespace
@@ -196,7 +178,9 @@ void TForm1::BuildControls() {
   mmEncode = MakeArea(hwnd_, controls::AreaEncode);
   bool decodeBuilt = false;
   bool windowGroup = false;
-  for (const Button* button : ButtonsInTabOrder()) {
+  // The table lists the buttons in the order of the tab chain.
+  for (const Button& entry : Buttons()) {
+    const Button* button = &entry;
     if (button->group != Group::Encode && !decodeBuilt) {
       mmDecode = MakeArea(hwnd_, controls::AreaDecode);
       decodeBuilt = true;
@@ -218,7 +202,6 @@ void TForm1::BuildControls() {
 }
 
 void TForm1::Layout(UINT dpi) {
-  dpi_ = dpi;
   HFONT font = MakeFont(L"Tahoma", 11, dpi);
   Place(grbEncode, EncodeGroup, dpi);
   Place(grbDecode, DecodeGroup, dpi);

@@ -155,7 +155,6 @@ class TForm1 {
   HINSTANCE instance_;
   Settings settings_;
   HWND hwnd_ = nullptr;
-  UINT dpi_ = 96;
   HFONT font_ = nullptr;
   HWND lastFocus_ = nullptr;
   std::optional<CommandLayer> commands_;

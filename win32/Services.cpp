@@ -95,6 +95,12 @@ UINT WindowDpi(HWND window) {
   return dpi ? dpi : 96;
 }
 
+void Place(HWND control, const RECT& r, UINT dpi) {
+  SetWindowPos(control, nullptr, Scale(r.left, dpi), Scale(r.top, dpi),
+               Scale(r.right - r.left, dpi), Scale(r.bottom - r.top, dpi),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 HFONT MakeFont(const wchar_t* face, int pixels, UINT dpi, bool bold) {
   return CreateFontW(-Scale(pixels, dpi), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,

@@ -36,6 +36,8 @@ UINT WindowDpi(HWND window);
 inline int Scale(int pixels, UINT dpi) {
   return MulDiv(pixels, static_cast<int>(dpi), 96);
 }
+// Moves and sizes a control to r, a rectangle in 96-DPI pixels of its parent's client area.
+void Place(HWND control, const RECT& r, UINT dpi);
 // A font of the given character height in 96-DPI pixels, at dpi.
 HFONT MakeFont(const wchar_t* face, int pixels, UINT dpi, bool bold = false);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 #include <string>
 #include <tuple>
@@ -97,6 +99,14 @@ TEST(CommandTable, MatchesTheWindowLayout) {
     EXPECT_EQ(b.validBase, r.validBase);
     EXPECT_EQ(b.validMessage, r.validMessage);
   }
+}
+
+// Both windows build their tab chains in the table's order.
+TEST(CommandTable, ListsTheButtonsInTabOrderGroupByGroup) {
+  const auto buttons = Buttons();
+  EXPECT_TRUE(std::is_sorted(buttons.begin(), buttons.end(), [](const Button& a, const Button& b) {
+    return a.group != b.group ? a.group < b.group : a.tabOrder < b.tabOrder;
+  }));
 }
 
 TEST(CommandTable, EachGroupFillsItsEighteenPlacesOnce) {
