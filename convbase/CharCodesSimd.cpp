@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "convbase/ConvBaseCores.h"
+#include "convbase/ConvBaseCoresTesting.h"
 #include "convbase/ConvBaseX.h"
 
 #if defined(__x86_64__)

@@ -203,13 +203,8 @@ class CharCodes64Encoder {
 };
 
 // The two digits of every byte for CharCodes64Encoder, 2 * n of them; out must not overlap in.
-// WriteCodes64 takes the fastest path this processor runs; the others are the portable path,
-// one on SSE2 (16 bytes a step) and one on AVX2 (32 bytes a step), which answers through the
-// SSE2 one, or off x86-64 the portable one, where it cannot run. All give the same digits.
+// Takes the fastest path this processor runs (the paths one by one: ConvBaseCoresTesting.h).
 char* WriteCodes64(const char* in, std::size_t n, char* out);
-char* WriteCodes64Portable(const char* in, std::size_t n, char* out);
-char* WriteCodes64Sse2(const char* in, std::size_t n, char* out);
-char* WriteCodes64Avx2(const char* in, std::size_t n, char* out);
 
 // Character codes in base 64 read back (DecodeCharCodes with base 64): spaces are skipped, a
 // digit pair gives the low 8 bits of its value, an odd last digit is dropped at Finish.

@@ -3,7 +3,16 @@
 // those three includes this header.
 #pragma once
 
+#include <cstddef>
+
 namespace morvane {
+
+// WriteCodes64's paths: the portable one, one on SSE2 (16 bytes a step) and one on AVX2 (32
+// bytes a step), which answers through the SSE2 one, or off x86-64 the portable one, where it
+// cannot run. All give the same digits.
+char* WriteCodes64Portable(const char* in, std::size_t n, char* out);
+char* WriteCodes64Sse2(const char* in, std::size_t n, char* out);
+char* WriteCodes64Avx2(const char* in, std::size_t n, char* out);
 
 // The encoder and decoder of ConvBaseCores.h take an AVX2 path for the bulk of a piece when the
 // alphabet is MimeAlphabet and the processor runs AVX2; the output is the same byte for byte.

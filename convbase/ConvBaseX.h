@@ -4,7 +4,6 @@
 // Every operation is free-standing and stateless; inputs are read, results are new texts.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>

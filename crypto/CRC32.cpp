@@ -146,7 +146,7 @@ __attribute__((target("vpclmulqdq,avx2,pclmul,sse4.1"))) std::uint32_t AdvanceVp
     std::uint32_t reg, const std::uint8_t* p, std::size_t n, std::size_t& used) {
   const std::uint8_t* const start = p;
   __m256i x0 = _mm256_xor_si256(Load256(p),
-                                _mm256_castsi128_si256(_mm_cvtsi32_si128(static_cast<int>(reg))));
+                                _mm256_zextsi128_si256(_mm_cvtsi32_si128(static_cast<int>(reg))));
   __m256i x1 = Load256(p + 32);
   __m256i x2 = Load256(p + 64);
   __m256i x3 = Load256(p + 96);

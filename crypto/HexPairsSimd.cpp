@@ -1,6 +1,5 @@
 #include "crypto/HexPairsSimd.h"
 
-#include "crypto/UEncrypt.h"
 #include "crypto/UEncryptTesting.h"
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "convbase/ConvBaseCores.h"
+#include "convbase/ConvBaseCoresTesting.h"
 #include "convbase/ConvBaseX.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/Pieces.h"
