@@ -12,7 +12,6 @@ namespace {
 
 constexpr VectorPath kHexPaths[] = {VectorPath::Portable, VectorPath::Ssse3, VectorPath::Avx2};
 constexpr VectorPath kCrc32Paths[] = {VectorPath::Portable, VectorPath::Clmul, VectorPath::Vpclmul};
-constexpr VectorPath kBase64Paths[] = {VectorPath::Portable, VectorPath::Avx2};
 
 [[noreturn]] void NoSuchPath(const char* unit, VectorPath path) {
   throw KitFailure(std::string(unit) + " has no " + std::string(PathName(path)) + " path");
@@ -38,21 +37,6 @@ std::string_view PathName(VectorPath path) {
 
 std::span<const VectorPath> HexPaths() {
   return kHexPaths;
-}
-
-bool HexRuns(VectorPath path) {
-  switch (path) {
-    case VectorPath::Portable:
-      return true;
-    case VectorPath::Ssse3:
-      return HexHasSsse3();
-    case VectorPath::Avx2:
-      return HexHasAvx2();
-    case VectorPath::Clmul:
-    case VectorPath::Vpclmul:
-      break;
-  }
-  NoSuchPath("hexadecimal writing", path);
 }
 
 HexWriter HexWriterOn(VectorPath path, bool complement) {
@@ -98,10 +82,6 @@ Crc32Function Crc32On(VectorPath path) {
     default:
       NoSuchPath("CRC-32", path);
   }
-}
-
-std::span<const VectorPath> Base64Paths() {
-  return kBase64Paths;
 }
 
 bool Base64Runs(VectorPath path) {

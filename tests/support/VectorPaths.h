@@ -26,7 +26,6 @@ inline void PrintTo(VectorPath path, std::ostream* os) {
 using HexWriter = char* (*)(const std::uint8_t* bytes, std::size_t length, char* out);
 // Portable, Ssse3, Avx2.
 std::span<const VectorPath> HexPaths();
-bool HexRuns(VectorPath path);
 // WriteHex, or WriteNotHex when complement is set, on the path.
 HexWriter HexWriterOn(VectorPath path, bool complement);
 
@@ -40,8 +39,7 @@ Crc32Function Crc32On(VectorPath path);
 
 // ---- Alphabet Base64 cores under MimeAlphabet -------------------------------------------------
 
-// Portable, Avx2.
-std::span<const VectorPath> Base64Paths();
+// Portable and Avx2.
 bool Base64Runs(VectorPath path);
 // For its lifetime, every core of the process takes the path from its next Feed on (Avx2 only
 // where it runs); at its end the cores choose for themselves again.
