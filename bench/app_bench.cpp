@@ -9,6 +9,7 @@
 #include "bench/inputs.h"
 #include "commands/CodePage.h"
 #include "commands/Commands.h"
+#include "convbase/ConvBaseX.h"
 #include "hostinfo/MacIP.h"
 
 namespace morvane::bench {
@@ -33,6 +34,45 @@ void BM_Utf8ToAnsi(benchmark::State& state) {
   CountBytes(state, in.size());
 }
 BENCHMARK(BM_Utf8ToAnsi)->Apply(Sizes);
+
+// The one-pass percent-encoded UTF-8 paths as the streaming layer runs them: pieces of 256 KiB
+// into one buffer that is used again.
+constexpr std::size_t kPiece = 256 << 10;
+
+void BM_AnsiToUrlUtf8(benchmark::State& state) {
+  const std::string& in = Input(Kind::Ansi, Size(state));
+  std::string out(AnsiToUrlUtf8Encoder::FeedBound(kPiece), '\0');
+  for (auto _ : state) {
+    AnsiToUrlUtf8Encoder encoder(state.range(1) != 0);
+    for (std::size_t at = 0; at < in.size(); at += kPiece)
+      benchmark::DoNotOptimize(
+          encoder.Feed(in.data() + at, std::min(kPiece, in.size() - at), out.data()));
+    benchmark::DoNotOptimize(encoder.Finish(out.data()));
+  }
+  CountBytes(state, in.size());
+}
+BENCHMARK(BM_AnsiToUrlUtf8)->ArgNames({"size", "vector"})->ArgsProduct({{LargeSize}, {0, 1}});
+
+// The bytes counted are those of the percent-encoded text; scan is the check that writes nothing.
+void BM_UrlUtf8ToAnsi(benchmark::State& state) {
+  const std::string in = UrlEncode(AnsiToUtf8(Input(Kind::Ansi, Size(state))));
+  std::string out(UrlUtf8ToAnsiDecoder::FeedBound(kPiece), '\0');
+  for (auto _ : state) {
+    UrlUtf8ToAnsiDecoder decoder(state.range(1) != 0);
+    for (std::size_t at = 0; at < in.size(); at += kPiece) {
+      const std::size_t n = std::min(kPiece, in.size() - at);
+      if (state.range(2))
+        decoder.Scan(in.data() + at, n);
+      else
+        benchmark::DoNotOptimize(decoder.Feed(in.data() + at, n, out.data()));
+    }
+    benchmark::DoNotOptimize(decoder.Finish(out.data()));
+  }
+  CountBytes(state, in.size());
+}
+BENCHMARK(BM_UrlUtf8ToAnsi)
+    ->ArgNames({"size", "vector", "scan"})
+    ->ArgsProduct({{LargeSize}, {0, 1}, {0, 1}});
 
 void BM_AnsiToArea(benchmark::State& state) {
   const std::string& in = Input(Kind::Ansi, Size(state));

@@ -83,6 +83,7 @@ class Utf8ToAnsiConverter {
 // the rest goes through the two cores.
 class UrlUtf8ToAnsiDecoder {
  public:
+  explicit UrlUtf8ToAnsiDecoder(bool vector = true) : vector_(vector) {}
   static constexpr std::size_t FeedBound(std::size_t n) { return n + 2; }
   static constexpr std::size_t FinishBound() { return 0; }
   std::size_t Feed(const char* in, std::size_t n, char* out);
@@ -95,6 +96,7 @@ class UrlUtf8ToAnsiDecoder {
  private:
   template <bool kWrite>
   std::size_t Run(const char* in, std::size_t n, char* out);
+  bool vector_;
   UrlDecoder url_;
   Utf8ToAnsiConverter utf8_;
 };

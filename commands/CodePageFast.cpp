@@ -6,6 +6,7 @@
 // page layer and the URL encoder, so it holds no conversion of its own.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "commands/CodePage.h"
 #include "commands/CodePageDetail.h"
+#include "commands/CodePageTesting.h"
 #include "common/HexDigit.h"
 #include "convbase/ConvBaseCores.h"
 
@@ -379,6 +381,200 @@ const unsigned char* UrlUtf8Bulk(const unsigned char* p, const unsigned char* en
 
 }  // namespace detail
 
+namespace {
+
+#if MORVANE_CODEPAGE_X86
+
+// What a block of 64 bytes of percent-encoded text holds, a bit per position: "%", a byte with
+// its top bit set, and at every "%" what the escape there stands for, read from the two
+// positions after it: no byte (a position that is no hexadecimal digit), or a UTF-8 byte that
+// continues a character (and whether it lies in 80 to 9F), begins one of two bytes (C2 to DF),
+// begins one of three bytes (E0 to EF; E0 and ED also told apart, their second bytes having
+// narrower ranges), or begins any other character (C0, C1, F0 to FF, which the loop leaves to
+// the cores).
+struct EscapeMasks {
+  std::uint64_t percent = 0, high = 0, noByte = 0, continuation = 0, low = 0, lead2 = 0, lead3 = 0,
+                e0 = 0, ed = 0, otherLead = 0;
+};
+
+inline __m128i AtMost(__m128i x, char top) {  // unsigned x <= top in every lane
+  return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(top)), x);
+}
+
+// The digit value of every lane, with the top bit set for a character that is no digit.
+inline __m128i DigitValue(__m128i c) {
+  const __m128i d = _mm_sub_epi8(c, _mm_set1_epi8('0'));
+  const __m128i l = _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i isD = AtMost(d, 9), isL = AtMost(l, 5);
+  return _mm_or_si128(
+      _mm_or_si128(_mm_and_si128(isD, d), _mm_and_si128(isL, _mm_add_epi8(l, _mm_set1_epi8(10)))),
+      _mm_andnot_si128(_mm_or_si128(isD, isL), _mm_set1_epi8(-128)));
+}
+
+inline std::uint64_t Bits(__m128i m, int k) {
+  return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(m))} << (16 * k);
+}
+
+// Reads the 66 bytes from p.
+inline EscapeMasks ReadEscapes(const unsigned char* p) {
+  EscapeMasks m;
+  for (int k = 0; k < 4; ++k) {
+    const auto* q = p + 16 * k;
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i hi = DigitValue(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 1)));
+    const __m128i lo = DigitValue(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 2)));
+    const __m128i byte = _mm_or_si128(
+        _mm_and_si128(_mm_slli_epi16(hi, 4), _mm_set1_epi8(static_cast<char>(0xF0))), lo);
+    m.percent |= Bits(_mm_cmpeq_epi8(c, _mm_set1_epi8('%')), k);
+    m.high |= Bits(c, k);
+    m.noByte |= Bits(_mm_or_si128(hi, lo), k);
+    m.continuation |= Bits(_mm_cmplt_epi8(byte, _mm_set1_epi8(-64)), k);
+    const __m128i lead2 = AtMost(_mm_sub_epi8(byte, _mm_set1_epi8(static_cast<char>(0xC2))), 0x1D);
+    const __m128i lead3 = AtMost(_mm_sub_epi8(byte, _mm_set1_epi8(static_cast<char>(0xE0))), 0x0F);
+    const __m128i lead = AtMost(_mm_sub_epi8(byte, _mm_set1_epi8(static_cast<char>(0xC0))), 0x3F);
+    m.low |= Bits(AtMost(_mm_sub_epi8(byte, _mm_set1_epi8(static_cast<char>(0x80))), 0x1F), k);
+    m.e0 |= Bits(_mm_cmpeq_epi8(byte, _mm_set1_epi8(static_cast<char>(0xE0))), k);
+    m.ed |= Bits(_mm_cmpeq_epi8(byte, _mm_set1_epi8(static_cast<char>(0xED))), k);
+    m.lead2 |= Bits(lead2, k);
+    m.lead3 |= Bits(lead3, k);
+    m.otherLead |= Bits(_mm_andnot_si128(_mm_or_si128(lead2, lead3), lead), k);
+  }
+  return m;
+}
+
+__attribute__((target("avx2"))) inline __m256i AtMost(__m256i x, char top) {
+  return _mm256_cmpeq_epi8(_mm256_min_epu8(x, _mm256_set1_epi8(top)), x);
+}
+
+__attribute__((target("avx2"))) inline __m256i DigitValue(__m256i c) {
+  const __m256i d = _mm256_sub_epi8(c, _mm256_set1_epi8('0'));
+  const __m256i l =
+      _mm256_sub_epi8(_mm256_or_si256(c, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+  const __m256i isD = AtMost(d, 9), isL = AtMost(l, 5);
+  return _mm256_or_si256(
+      _mm256_or_si256(_mm256_and_si256(isD, d),
+                      _mm256_and_si256(isL, _mm256_add_epi8(l, _mm256_set1_epi8(10)))),
+      _mm256_andnot_si256(_mm256_or_si256(isD, isL), _mm256_set1_epi8(-128)));
+}
+
+__attribute__((target("avx2"))) inline std::uint64_t Bits(__m256i m, int k) {
+  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(m))} << (32 * k);
+}
+
+__attribute__((target("avx2"))) inline EscapeMasks ReadEscapesAvx2(const unsigned char* p) {
+  EscapeMasks m;
+  for (int k = 0; k < 2; ++k) {
+    const auto* q = p + 32 * k;
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+    const __m256i hi = DigitValue(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1)));
+    const __m256i lo = DigitValue(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 2)));
+    const __m256i byte = _mm256_or_si256(
+        _mm256_and_si256(_mm256_slli_epi16(hi, 4), _mm256_set1_epi8(static_cast<char>(0xF0))), lo);
+    m.percent |= Bits(_mm256_cmpeq_epi8(c, _mm256_set1_epi8('%')), k);
+    m.high |= Bits(c, k);
+    m.noByte |= Bits(_mm256_or_si256(hi, lo), k);
+    m.continuation |= Bits(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), byte), k);
+    const __m256i lead2 =
+        AtMost(_mm256_sub_epi8(byte, _mm256_set1_epi8(static_cast<char>(0xC2))), 0x1D);
+    const __m256i lead3 =
+        AtMost(_mm256_sub_epi8(byte, _mm256_set1_epi8(static_cast<char>(0xE0))), 0x0F);
+    const __m256i lead =
+        AtMost(_mm256_sub_epi8(byte, _mm256_set1_epi8(static_cast<char>(0xC0))), 0x3F);
+    m.low |=
+        Bits(AtMost(_mm256_sub_epi8(byte, _mm256_set1_epi8(static_cast<char>(0x80))), 0x1F), k);
+    m.e0 |= Bits(_mm256_cmpeq_epi8(byte, _mm256_set1_epi8(static_cast<char>(0xE0))), k);
+    m.ed |= Bits(_mm256_cmpeq_epi8(byte, _mm256_set1_epi8(static_cast<char>(0xED))), k);
+    m.lead2 |= Bits(lead2, k);
+    m.lead3 |= Bits(lead3, k);
+    m.otherLead |= Bits(_mm256_andnot_si256(_mm256_or_si256(lead2, lead3), lead), k);
+  }
+  return m;
+}
+
+// Blocks of 64 bytes from p, which begins a character while both cores are idle, as long as the
+// two cores would take them without a fault: every escape with two hexadecimal digits and no
+// "%" among them, every other byte ASCII, and the escaped bytes well-formed UTF-8 of one to
+// three bytes (a four-byte character stops it). What a block's lead bytes ask of the next block
+// is carried into it. Returns the start of the last character that begins in the last block
+// taken (it may reach into the block that stopped the loop), or p; 66 bytes are read a block.
+template <bool kAvx2>
+__attribute__((always_inline)) inline const unsigned char* SkipRegularBlocks(
+    const unsigned char* p, const unsigned char* end) {
+  const unsigned char* resume = p;
+  std::uint64_t carriedDigits = 0, carriedNeed = 0, carriedE0 = 0, carriedEd = 0;
+  while (end - p >= 66) {
+    EscapeMasks m;
+    if constexpr (kAvx2)
+      m = ReadEscapesAvx2(p);
+    else
+      m = ReadEscapes(p);
+    const std::uint64_t percent = m.percent;
+    const std::uint64_t digits = percent << 1 | percent << 2 | carriedDigits;
+    const std::uint64_t continuation = percent & m.continuation;
+    const std::uint64_t lead2 = percent & m.lead2, lead3 = percent & m.lead3;
+    // The positions that must hold a continuation: three after a lead, and six after a lead of
+    // three bytes. Each continuation must be one of them.
+    const std::uint64_t need = lead2 << 3 | lead3 << 3 | lead3 << 6 | carriedNeed;
+    const std::uint64_t e0 = (m.e0 & lead3) << 3 | carriedE0;
+    const std::uint64_t ed = (m.ed & lead3) << 3 | carriedEd;
+    const std::uint64_t bad = (percent & (digits | m.noByte | m.otherLead)) |
+                              (m.high & ~percent & ~digits) | (need ^ continuation) | (e0 & m.low) |
+                              (ed & ~m.low);
+    if (bad) break;
+    const std::uint64_t begins = ~digits & ~continuation;
+    if (begins) resume = p + (63 - std::countl_zero(begins));
+    carriedDigits = percent >> 63 | percent >> 62 | (percent >> 63) << 1;
+    carriedNeed = (lead2 | lead3) >> 61 | lead3 >> 58;
+    carriedE0 = (m.e0 & lead3) >> 61;
+    carriedEd = (m.ed & lead3) >> 61;
+    p += 64;
+  }
+  return resume;
+}
+
+const unsigned char* SkipRegular(const unsigned char* p, const unsigned char* end) {
+  return SkipRegularBlocks<false>(p, end);
+}
+
+__attribute__((target("avx2"))) const unsigned char* SkipRegularAvx2(const unsigned char* p,
+                                                                     const unsigned char* end) {
+  return SkipRegularBlocks<true>(p, end);
+}
+
+std::atomic<bool> allowAvx2{true};
+
+bool UseAvx2() {
+  return CodePageHasAvx2() && allowAvx2.load(std::memory_order_relaxed);
+}
+
+// A stretch of at most this many bytes goes through the character-by-character loop before the
+// block loop is tried again.
+constexpr std::size_t kCharacterStretch = 128;
+
+#endif
+
+}  // namespace
+
+bool CodePageHasAvx2() {
+#if MORVANE_CODEPAGE_X86
+  static const bool avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return avx2;
+#else
+  return false;
+#endif
+}
+
+void CodePageAllowAvx2(bool allow) {
+#if MORVANE_CODEPAGE_X86
+  allowAvx2.store(allow, std::memory_order_relaxed);
+#else
+  (void)allow;
+#endif
+}
+
 template <bool kWrite>
 std::size_t UrlUtf8ToAnsiDecoder::Run(const char* in, std::size_t n, char* out) {
   const auto* p = reinterpret_cast<const unsigned char*>(in);
@@ -386,8 +582,16 @@ std::size_t UrlUtf8ToAnsiDecoder::Run(const char* in, std::size_t n, char* out) 
   char* w = out;
   while (p != end && !utf8_.Malformed()) {
     if (url_.Idle() && utf8_.Idle()) {
-      p = detail::UrlUtf8Bulk<kWrite>(p, end, w);
+      const unsigned char* limit = end;
+#if MORVANE_CODEPAGE_X86
+      if (!kWrite && vector_) {
+        p = UseAvx2() ? SkipRegularAvx2(p, end) : SkipRegular(p, end);
+        if (static_cast<std::size_t>(end - p) > kCharacterStretch) limit = p + kCharacterStretch;
+      }
+#endif
+      p = detail::UrlUtf8Bulk<kWrite>(p, limit, w);
       if (p == end) break;
+      if (limit != end && limit - p < 16) continue;  // the stretch's end, not a character
     }
     // A stretch through the two cores; the fast loop goes on once both are between characters.
     char middle[64];

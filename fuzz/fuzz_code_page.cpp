@@ -2,12 +2,14 @@
 // UTF-8 and, read back, the same bytes with "?" where a byte began no character; UTF-8 to ANSI
 // gives the empty text exactly for malformed input and, read back, the same characters with
 // "?" where the code page lacks one. The one-pass percent-encoded UTF-8 encoder (both paths)
-// and decoder, in pieces, against the two steps they stand for.
+// and decoder, in pieces, against the two steps they stand for, and the decoder's check on
+// every path against the decoder.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "commands/CodePage.h"
+#include "commands/CodePageTesting.h"
 #include "convbase/ConvBaseX.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -49,6 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FeedInPieces(anyText, text, Pieces(text.size(), static_cast<std::uint8_t>(size >> 5)));
   FUZZ_CHECK(anyText.Malformed() == (twoSteps.empty() && !urlDecoded.empty()));
   if (!anyText.Malformed()) FUZZ_CHECK(onePass == twoSteps);
+  // The check that writes nothing, on its block path (AVX2 and SSE2) and on the character path.
+  for (int path = 0; path < 3; ++path) {
+    CodePageAllowAvx2(path == 0);
+    UrlUtf8ToAnsiDecoder scanned(path != 2);
+    const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
+    scanned.Scan(text.data(), cut);
+    scanned.Scan(text.data() + cut, text.size() - cut);
+    scanned.Finish(nullptr);
+    FUZZ_CHECK(scanned.Malformed() == anyText.Malformed());
+  }
+  CodePageAllowAvx2(true);
 
   std::string converted = Utf8ToAnsi(text);
   Utf8ToAnsiConverter pieces;

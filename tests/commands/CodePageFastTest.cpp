@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/CodePage.h"
+#include "commands/CodePageTesting.h"
 #include "convbase/ConvBaseX.h"
 
 namespace morvane {
@@ -236,25 +237,75 @@ TEST(UrlUtf8ToAnsi, AgreesWithTheTwoStepsWholeAndInPieces) {
   }
 }
 
-// Scan, which writes nothing, judges every piece as Feed does, whatever the cuts.
+// The block path on AVX2 and on SSE2 (the same where the processor lacks AVX2), and the
+// character path alone.
+enum class ScanPath { Avx2, Sse2, Characters };
+
+struct PathPinned {
+  explicit PathPinned(ScanPath path) { CodePageAllowAvx2(path == ScanPath::Avx2); }
+  ~PathPinned() { CodePageAllowAvx2(true); }
+};
+
+// Scan, which writes nothing, judges every piece as Feed does, whatever the cuts, on every path.
 TEST(UrlUtf8ToAnsi, ScanJudgesEveryPieceAsFeedDoes) {
   std::mt19937 rng(46);
-  for (int round = 0; round < 300; ++round) {
-    const std::string text = EscapedText(rng, 1 + rng() % 600, round % 3 != 0);
-    UrlUtf8ToAnsiDecoder fed, scanned;
-    std::size_t at = 0;
-    while (at < text.size()) {
-      const std::size_t n = std::min<std::size_t>(text.size() - at, rng() % 70);
-      std::string buffer(UrlUtf8ToAnsiDecoder::FeedBound(n), '\0');
-      fed.Feed(text.data() + at, n, buffer.data());
-      scanned.Scan(text.data() + at, n);
-      ASSERT_EQ(scanned.Malformed(), fed.Malformed()) << ::testing::PrintToString(text) << at;
-      at += n;
+  for (const ScanPath path : {ScanPath::Avx2, ScanPath::Sse2, ScanPath::Characters}) {
+    const PathPinned pinned(path);
+    const bool vector = path != ScanPath::Characters;
+    for (int round = 0; round < 300; ++round) {
+      const std::string text = EscapedText(rng, 1 + rng() % 600, round % 3 != 0);
+      UrlUtf8ToAnsiDecoder fed, scanned(vector);
+      std::size_t at = 0;
+      while (at < text.size()) {
+        const std::size_t n = std::min<std::size_t>(text.size() - at, rng() % 70);
+        std::string buffer(UrlUtf8ToAnsiDecoder::FeedBound(n), '\0');
+        fed.Feed(text.data() + at, n, buffer.data());
+        scanned.Scan(text.data() + at, n);
+        ASSERT_EQ(scanned.Malformed(), fed.Malformed()) << ::testing::PrintToString(text) << at;
+        at += n;
+      }
+      fed.Finish(nullptr);
+      scanned.Finish(nullptr);
+      ASSERT_EQ(scanned.Malformed(), DecodeStepByStep(text).malformed)
+          << ::testing::PrintToString(text);
     }
-    fed.Finish(nullptr);
-    scanned.Finish(nullptr);
-    ASSERT_EQ(scanned.Malformed(), DecodeStepByStep(text).malformed)
-        << ::testing::PrintToString(text);
+  }
+}
+
+bool ScanFindsMalformed(const std::string& text) {
+  UrlUtf8ToAnsiDecoder scanned;
+  scanned.Scan(text.data(), text.size());
+  scanned.Finish(nullptr);
+  return scanned.Malformed();
+}
+
+// The block path reads 64 bytes at a time and carries what a lead byte asks of the bytes after
+// it into the next block: every kind of character, good or not, at every place in and across
+// two blocks, within long good text.
+TEST(UrlUtf8ToAnsi, ScanJudgesEveryCharacterAtEveryPlaceOfABlock) {
+  const std::string kUnits[] = {
+      "%E0%A0%80", "%E0%9F%BF",    "%ED%9F%BF", "%ED%A0%80",    "%EA%B0%80",    "%ea%B0%8a",
+      "%C2%80",    "%C1%BF",       "%DF%BF",    "%F0%90%80%80", "%F4%8F%BF%BF", "%80",
+      "%BF",       "%C2",          "%EA%B0",    "%EA%B0a",      "%EA+%80",      "%41",
+      "%7f",       "%4",           "%G1",       "%1g",          "%%41",         "%4%41",
+      "\x80",      "\xEA\xB0\x80", "+",         "%00",          "%C2%C2%80",    "%E1%80%80%80",
+      "%FF",       "%2B"};
+  const std::string good = "%ED%95%9C%EA%B5%AD+abc%41%C2%A9%E3%80%80";  // 41 bytes
+  std::string filler;
+  while (filler.size() < 200) filler += good;
+  for (const ScanPath path : {ScanPath::Avx2, ScanPath::Sse2}) {
+    const PathPinned pinned(path);
+    for (const std::string& unit : kUnits) {
+      for (std::size_t before = 0; before <= 140; ++before) {
+        // Good text cut at a character boundary: whole copies of good, then ASCII letters.
+        std::string text = filler.substr(0, before / good.size() * good.size());
+        text.append(before % good.size(), 'a');
+        text += unit;
+        text += filler;
+        ASSERT_EQ(ScanFindsMalformed(text), DecodeStepByStep(text).malformed)
+            << ::testing::PrintToString(unit) << " after " << before;
+      }
+    }
   }
 }
 
