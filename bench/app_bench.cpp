@@ -8,6 +8,7 @@
 
 #include "bench/inputs.h"
 #include "commands/CodePage.h"
+#include "commands/CodePageTesting.h"
 #include "commands/Commands.h"
 #include "convbase/ConvBaseX.h"
 #include "hostinfo/MacIP.h"
@@ -53,10 +54,12 @@ void BM_AnsiToUrlUtf8(benchmark::State& state) {
 }
 BENCHMARK(BM_AnsiToUrlUtf8)->ArgNames({"size", "vector"})->ArgsProduct({{LargeSize}, {0, 1}});
 
-// The bytes counted are those of the percent-encoded text; scan is the check that writes nothing.
+// The bytes counted are those of the percent-encoded text; scan is the check that writes nothing,
+// avx2 0 keeps the check's block path on SSE2.
 void BM_UrlUtf8ToAnsi(benchmark::State& state) {
   const std::string in = UrlEncode(AnsiToUtf8(Input(Kind::Ansi, Size(state))));
   std::string out(UrlUtf8ToAnsiDecoder::FeedBound(kPiece), '\0');
+  CodePageAllowAvx2(state.range(3) != 0);
   for (auto _ : state) {
     UrlUtf8ToAnsiDecoder decoder(state.range(1) != 0);
     for (std::size_t at = 0; at < in.size(); at += kPiece) {
@@ -68,11 +71,13 @@ void BM_UrlUtf8ToAnsi(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(decoder.Finish(out.data()));
   }
+  CodePageAllowAvx2(true);
   CountBytes(state, in.size());
 }
 BENCHMARK(BM_UrlUtf8ToAnsi)
-    ->ArgNames({"size", "vector", "scan"})
-    ->ArgsProduct({{LargeSize}, {0, 1}, {0, 1}});
+    ->ArgNames({"size", "vector", "scan", "avx2"})
+    ->ArgsProduct({{LargeSize}, {0, 1}, {0, 1}, {1}})
+    ->Args({LargeSize, 1, 1, 0});
 
 void BM_AnsiToArea(benchmark::State& state) {
   const std::string& in = Input(Kind::Ansi, Size(state));
