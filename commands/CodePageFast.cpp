@@ -15,6 +15,7 @@
 #include "commands/CodePage.h"
 #include "commands/CodePageDetail.h"
 #include "commands/CodePageTesting.h"
+#include "common/CpuFeatures.h"
 #include "common/HexDigit.h"
 #include "convbase/ConvBaseCores.h"
 
@@ -557,11 +558,7 @@ constexpr std::size_t kCharacterStretch = 128;
 
 bool CodePageHasAvx2() {
 #if MORVANE_CODEPAGE_X86
-  static const bool avx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return avx2;
+  return cpu::HasAvx2();
 #else
   return false;
 #endif

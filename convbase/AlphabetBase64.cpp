@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "common/CpuFeatures.h"
 #include "convbase/ConvBaseCores.h"
 #include "convbase/ConvBaseCoresTesting.h"
 #include "convbase/ConvBaseX.h"
@@ -162,12 +163,7 @@ bool UseAvx2() {
 
 bool Base64HasAvx2() {
 #if MORVANE_BASE64_AVX2
-  // The processor model is set up here too, so a call from a static constructor sees it.
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
+  return cpu::HasAvx2();
 #else
   return false;
 #endif

@@ -1,6 +1,7 @@
 // Vector paths of the two-digit base-64 character codes.
 #include <cstring>
 
+#include "common/CpuFeatures.h"
 #include "convbase/ConvBaseCores.h"
 #include "convbase/ConvBaseCoresTesting.h"
 #include "convbase/ConvBaseX.h"
@@ -78,11 +79,7 @@ __attribute__((target("avx2"))) inline void Codes32(const char* in, char* out) {
 }
 
 bool CodesHasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
+  return cpu::HasAvx2();
 }
 
 // A length that is no multiple of the step ends with one more step over its last bytes, which

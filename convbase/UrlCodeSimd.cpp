@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "common/CpuFeatures.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define MORVANE_URL_X86 1
@@ -65,11 +67,7 @@ inline __m128i InRange(__m128i c) {
 }  // namespace
 
 bool UrlHasSsse3() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3") != 0;
-  }();
-  return has;
+  return cpu::HasSsse3();
 }
 
 // Every lane of a step holds what its position writes: the escape's byte at a "%", a space for

@@ -1,4 +1,5 @@
 #include "crypto/CRC32.h"
+#include "common/CpuFeatures.h"
 #include "crypto/CRC32Testing.h"
 
 #include <array>
@@ -185,9 +186,7 @@ __attribute__((target("vpclmulqdq,avx2,pclmul,sse4.1"))) std::uint32_t AdvanceVp
 
 bool Crc32HasVpclmul() {
 #if MORVANE_CRC32_X86
-  static const bool has =
-      Crc32HasClmul() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
-  return has;
+  return Crc32HasClmul() && cpu::HasVpclmul();
 #else
   return false;
 #endif
@@ -207,8 +206,7 @@ std::uint32_t Crc32UpdateVpclmul(std::uint32_t crc, const void* data, std::size_
 
 bool Crc32HasClmul() {
 #if MORVANE_CRC32_X86
-  static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
-  return has;
+  return cpu::HasClmul();
 #else
   return false;
 #endif

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 
+#include "common/CpuFeatures.h"
 #include "common/HexDigit.h"
 #include "convbase/ConvBaseX.h"
 #include "crypto/HexPairsSimd.h"
@@ -217,8 +218,7 @@ inline std::uint8_t* Bytes(std::string& s) {
 
 bool HexHasSsse3() {
 #if MORVANE_HEX_X86
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
+  return cpu::HasSsse3();
 #else
   return false;
 #endif
@@ -226,8 +226,7 @@ bool HexHasSsse3() {
 
 bool HexHasAvx2() {
 #if MORVANE_HEX_X86
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+  return cpu::HasAvx2();
 #else
   return false;
 #endif
