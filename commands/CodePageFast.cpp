@@ -17,6 +17,7 @@
 #include "commands/CodePageTesting.h"
 #include "common/CpuFeatures.h"
 #include "common/HexDigit.h"
+#include "common/HexDigitSimd.h"
 #include "convbase/ConvBaseCores.h"
 
 #if defined(__x86_64__)
@@ -398,20 +399,6 @@ struct EscapeMasks {
                 e0 = 0, ed = 0, otherLead = 0;
 };
 
-inline __m128i AtMost(__m128i x, char top) {  // unsigned x <= top in every lane
-  return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(top)), x);
-}
-
-// The digit value of every lane, with the top bit set for a character that is no digit.
-inline __m128i DigitValue(__m128i c) {
-  const __m128i d = _mm_sub_epi8(c, _mm_set1_epi8('0'));
-  const __m128i l = _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-  const __m128i isD = AtMost(d, 9), isL = AtMost(l, 5);
-  return _mm_or_si128(
-      _mm_or_si128(_mm_and_si128(isD, d), _mm_and_si128(isL, _mm_add_epi8(l, _mm_set1_epi8(10)))),
-      _mm_andnot_si128(_mm_or_si128(isD, isL), _mm_set1_epi8(-128)));
-}
-
 inline std::uint64_t Bits(__m128i m, int k) {
   return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(m))} << (16 * k);
 }
@@ -422,18 +409,24 @@ inline EscapeMasks ReadEscapes(const unsigned char* p) {
   for (int k = 0; k < 4; ++k) {
     const auto* q = p + 16 * k;
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    const __m128i hi = DigitValue(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 1)));
-    const __m128i lo = DigitValue(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 2)));
+    const __m128i hi =
+        simd::HexDigitsOrMinusOne(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 1)));
+    const __m128i lo =
+        simd::HexDigitsOrMinusOne(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 2)));
     const __m128i byte = _mm_or_si128(
         _mm_and_si128(_mm_slli_epi16(hi, 4), _mm_set1_epi8(static_cast<char>(0xF0))), lo);
     m.percent |= Bits(_mm_cmpeq_epi8(c, _mm_set1_epi8('%')), k);
     m.high |= Bits(c, k);
     m.noByte |= Bits(_mm_or_si128(hi, lo), k);
     m.continuation |= Bits(_mm_cmplt_epi8(byte, _mm_set1_epi8(-64)), k);
-    const __m128i lead2 = AtMost(_mm_sub_epi8(byte, _mm_set1_epi8(static_cast<char>(0xC2))), 0x1D);
-    const __m128i lead3 = AtMost(_mm_sub_epi8(byte, _mm_set1_epi8(static_cast<char>(0xE0))), 0x0F);
-    const __m128i lead = AtMost(_mm_sub_epi8(byte, _mm_set1_epi8(static_cast<char>(0xC0))), 0x3F);
-    m.low |= Bits(AtMost(_mm_sub_epi8(byte, _mm_set1_epi8(static_cast<char>(0x80))), 0x1F), k);
+    const __m128i lead2 =
+        simd::AtMost(_mm_sub_epi8(byte, _mm_set1_epi8(static_cast<char>(0xC2))), 0x1D);
+    const __m128i lead3 =
+        simd::AtMost(_mm_sub_epi8(byte, _mm_set1_epi8(static_cast<char>(0xE0))), 0x0F);
+    const __m128i lead =
+        simd::AtMost(_mm_sub_epi8(byte, _mm_set1_epi8(static_cast<char>(0xC0))), 0x3F);
+    m.low |=
+        Bits(simd::AtMost(_mm_sub_epi8(byte, _mm_set1_epi8(static_cast<char>(0x80))), 0x1F), k);
     m.e0 |= Bits(_mm_cmpeq_epi8(byte, _mm_set1_epi8(static_cast<char>(0xE0))), k);
     m.ed |= Bits(_mm_cmpeq_epi8(byte, _mm_set1_epi8(static_cast<char>(0xED))), k);
     m.lead2 |= Bits(lead2, k);
@@ -441,21 +434,6 @@ inline EscapeMasks ReadEscapes(const unsigned char* p) {
     m.otherLead |= Bits(_mm_andnot_si128(_mm_or_si128(lead2, lead3), lead), k);
   }
   return m;
-}
-
-__attribute__((target("avx2"))) inline __m256i AtMost(__m256i x, char top) {
-  return _mm256_cmpeq_epi8(_mm256_min_epu8(x, _mm256_set1_epi8(top)), x);
-}
-
-__attribute__((target("avx2"))) inline __m256i DigitValue(__m256i c) {
-  const __m256i d = _mm256_sub_epi8(c, _mm256_set1_epi8('0'));
-  const __m256i l =
-      _mm256_sub_epi8(_mm256_or_si256(c, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
-  const __m256i isD = AtMost(d, 9), isL = AtMost(l, 5);
-  return _mm256_or_si256(
-      _mm256_or_si256(_mm256_and_si256(isD, d),
-                      _mm256_and_si256(isL, _mm256_add_epi8(l, _mm256_set1_epi8(10)))),
-      _mm256_andnot_si256(_mm256_or_si256(isD, isL), _mm256_set1_epi8(-128)));
 }
 
 __attribute__((target("avx2"))) inline std::uint64_t Bits(__m256i m, int k) {
@@ -467,8 +445,10 @@ __attribute__((target("avx2"))) inline EscapeMasks ReadEscapesAvx2(const unsigne
   for (int k = 0; k < 2; ++k) {
     const auto* q = p + 32 * k;
     const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
-    const __m256i hi = DigitValue(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1)));
-    const __m256i lo = DigitValue(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 2)));
+    const __m256i hi =
+        simd::HexDigitsOrMinusOne(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1)));
+    const __m256i lo =
+        simd::HexDigitsOrMinusOne(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 2)));
     const __m256i byte = _mm256_or_si256(
         _mm256_and_si256(_mm256_slli_epi16(hi, 4), _mm256_set1_epi8(static_cast<char>(0xF0))), lo);
     m.percent |= Bits(_mm256_cmpeq_epi8(c, _mm256_set1_epi8('%')), k);
@@ -476,13 +456,13 @@ __attribute__((target("avx2"))) inline EscapeMasks ReadEscapesAvx2(const unsigne
     m.noByte |= Bits(_mm256_or_si256(hi, lo), k);
     m.continuation |= Bits(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), byte), k);
     const __m256i lead2 =
-        AtMost(_mm256_sub_epi8(byte, _mm256_set1_epi8(static_cast<char>(0xC2))), 0x1D);
+        simd::AtMost(_mm256_sub_epi8(byte, _mm256_set1_epi8(static_cast<char>(0xC2))), 0x1D);
     const __m256i lead3 =
-        AtMost(_mm256_sub_epi8(byte, _mm256_set1_epi8(static_cast<char>(0xE0))), 0x0F);
+        simd::AtMost(_mm256_sub_epi8(byte, _mm256_set1_epi8(static_cast<char>(0xE0))), 0x0F);
     const __m256i lead =
-        AtMost(_mm256_sub_epi8(byte, _mm256_set1_epi8(static_cast<char>(0xC0))), 0x3F);
-    m.low |=
-        Bits(AtMost(_mm256_sub_epi8(byte, _mm256_set1_epi8(static_cast<char>(0x80))), 0x1F), k);
+        simd::AtMost(_mm256_sub_epi8(byte, _mm256_set1_epi8(static_cast<char>(0xC0))), 0x3F);
+    m.low |= Bits(
+        simd::AtMost(_mm256_sub_epi8(byte, _mm256_set1_epi8(static_cast<char>(0x80))), 0x1F), k);
     m.e0 |= Bits(_mm256_cmpeq_epi8(byte, _mm256_set1_epi8(static_cast<char>(0xE0))), k);
     m.ed |= Bits(_mm256_cmpeq_epi8(byte, _mm256_set1_epi8(static_cast<char>(0xED))), k);
     m.lead2 |= Bits(lead2, k);

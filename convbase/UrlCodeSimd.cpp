@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/CpuFeatures.h"
+#include "common/HexDigitSimd.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -40,28 +41,9 @@ constexpr std::array<std::uint8_t, 256> MakeCount() {
 // The number of set bits of every byte (without asking for the processor's popcount).
 constexpr std::array<std::uint8_t, 256> kCount = MakeCount();
 
-// Unsigned x <= top in every lane.
-inline __m128i AtMost(__m128i x, char top) {
-  return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(top)), x);
-}
-
-// The digit value of every lane, -1 for a character that is no hexadecimal digit.
-inline __m128i HexValue(__m128i c) {
-  const __m128i d = _mm_sub_epi8(c, _mm_set1_epi8('0'));
-  const __m128i u = _mm_sub_epi8(c, _mm_set1_epi8('A'));
-  const __m128i l = _mm_sub_epi8(c, _mm_set1_epi8('a'));
-  const __m128i isD = AtMost(d, 9), isU = AtMost(u, 5), isL = AtMost(l, 5);
-  const __m128i ten = _mm_set1_epi8(10);
-  __m128i v = _mm_and_si128(isD, d);
-  v = _mm_or_si128(v, _mm_and_si128(isU, _mm_add_epi8(u, ten)));
-  v = _mm_or_si128(v, _mm_and_si128(isL, _mm_add_epi8(l, ten)));
-  return _mm_or_si128(
-      v, _mm_andnot_si128(_mm_or_si128(isD, _mm_or_si128(isU, isL)), _mm_set1_epi8(-1)));
-}
-
 // "0" (48) to "f" (102): the digits of an escape that writes its byte.
 inline __m128i InRange(__m128i c) {
-  return AtMost(_mm_sub_epi8(c, _mm_set1_epi8('0')), 'f' - '0');
+  return simd::AtMost(_mm_sub_epi8(c, _mm_set1_epi8('0')), 'f' - '0');
 }
 
 }  // namespace
@@ -86,7 +68,8 @@ __attribute__((target("ssse3"))) const unsigned char* UrlDecodeBulk(const unsign
     const unsigned digits = escapes << 1 | escapes << 2;
     if (escapes & digits) break;
     const __m128i byte = _mm_add_epi8(
-        _mm_and_si128(_mm_slli_epi16(HexValue(c1), 4), _mm_set1_epi8(-16)), HexValue(c2));
+        _mm_and_si128(_mm_slli_epi16(simd::HexDigitsOrMinusOne(c1), 4), _mm_set1_epi8(-16)),
+        simd::HexDigitsOrMinusOne(c2));
     const __m128i isPlus = _mm_cmpeq_epi8(c0, _mm_set1_epi8('+'));
     const __m128i plain =
         _mm_or_si128(_mm_andnot_si128(isPlus, c0), _mm_and_si128(isPlus, _mm_set1_epi8(' ')));

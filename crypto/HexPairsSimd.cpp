@@ -1,5 +1,6 @@
 #include "crypto/HexPairsSimd.h"
 
+#include "common/HexDigitSimd.h"
 #include "crypto/UEncryptTesting.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -12,27 +13,15 @@ namespace morvane::detail {
 #if MORVANE_PAIRS_X86
 namespace {
 
-// The digit values of 16 characters, and in bad the lanes that hold no hexadecimal digit.
-// "0" to "9" count from "0"; a letter folded to lower case counts from "a" and must lie in
-// "a" to "f". Unsigned range checks are min(x, top) == x.
-__attribute__((target("ssse3"))) inline __m128i Values16(__m128i c, __m128i& bad) {
-  const __m128i digit = _mm_sub_epi8(c, _mm_set1_epi8('0'));
-  const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
-  const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
-  bad = _mm_andnot_si128(_mm_or_si128(isDigit, isLetter), _mm_set1_epi8(-1));
-  const __m128i letterValue = _mm_add_epi8(letter, _mm_set1_epi8(10));
-  return _mm_or_si128(_mm_and_si128(isDigit, digit), _mm_andnot_si128(isDigit, letterValue));
-}
-
 // 32 characters to 16 bytes; false when any of them is no digit (nothing is written then).
 // Without kWrite the characters are only judged.
 template <bool kWrite>
 __attribute__((target("ssse3"))) inline bool Pairs16(const char* in, std::uint8_t* out,
                                                      __m128i flip) {
   __m128i bad0, bad1;
-  const __m128i v0 = Values16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), bad0);
-  const __m128i v1 = Values16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16)), bad1);
+  const __m128i v0 = simd::HexDigits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), bad0);
+  const __m128i v1 =
+      simd::HexDigits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16)), bad1);
   if (_mm_movemask_epi8(_mm_or_si128(bad0, bad1)) != 0) return false;
   if constexpr (!kWrite) return true;
   // Each 16-bit lane holds the high digit in its low byte: high * 16 + low.
@@ -43,26 +32,16 @@ __attribute__((target("ssse3"))) inline bool Pairs16(const char* in, std::uint8_
   return true;
 }
 
-__attribute__((target("avx2"))) inline __m256i Values32(__m256i c, __m256i& bad) {
-  const __m256i digit = _mm256_sub_epi8(c, _mm256_set1_epi8('0'));
-  const __m256i letter =
-      _mm256_sub_epi8(_mm256_or_si256(c, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
-  const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, _mm256_set1_epi8(9)), digit);
-  const __m256i isLetter = _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(5)), letter);
-  bad = _mm256_andnot_si256(_mm256_or_si256(isDigit, isLetter), _mm256_set1_epi8(-1));
-  const __m256i letterValue = _mm256_add_epi8(letter, _mm256_set1_epi8(10));
-  return _mm256_or_si256(_mm256_and_si256(isDigit, digit),
-                         _mm256_andnot_si256(isDigit, letterValue));
-}
-
 // 64 characters to 32 bytes. The in-lane pack leaves the quarters in the order 0 2 1 3, which
 // the permutation puts right.
 template <bool kWrite>
 __attribute__((target("avx2"))) inline bool Pairs32(const char* in, std::uint8_t* out,
                                                     __m256i flip) {
   __m256i bad0, bad1;
-  const __m256i v0 = Values32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), bad0);
-  const __m256i v1 = Values32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32)), bad1);
+  const __m256i v0 =
+      simd::HexDigits(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), bad0);
+  const __m256i v1 =
+      simd::HexDigits(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32)), bad1);
   if (_mm256_movemask_epi8(_mm256_or_si256(bad0, bad1)) != 0) return false;
   if constexpr (!kWrite) return true;
   const __m256i weights = _mm256_set1_epi16(0x0110);
