@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "commands/CodePage.h"
-#include "commands/CodePageTesting.h"
 #include "convbase/ConvBaseX.h"
 #include "fuzz/FuzzSupport.h"
+#include "tests/support/CodePagePaths.h"
 
 using namespace morvane;
 using namespace morvane::fuzz;
@@ -52,16 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(anyText.Malformed() == (twoSteps.empty() && !urlDecoded.empty()));
   if (!anyText.Malformed()) FUZZ_CHECK(onePass == twoSteps);
   // The check that writes nothing, on its block path (AVX2 and SSE2) and on the character path.
-  for (int path = 0; path < 3; ++path) {
-    CodePageAllowAvx2(path == 0);
-    UrlUtf8ToAnsiDecoder scanned(path != 2);
+  for (const kit::VectorPath path : kit::CodePageCheckPaths()) {
+    const kit::CodePagePathScope scope(path);
+    UrlUtf8ToAnsiDecoder scanned(scope.Vector());
     const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
     scanned.Scan(text.data(), cut);
     scanned.Scan(text.data() + cut, text.size() - cut);
     scanned.Finish(nullptr);
     FUZZ_CHECK(scanned.Malformed() == anyText.Malformed());
   }
-  CodePageAllowAvx2(true);
 
   std::string converted = Utf8ToAnsi(text);
   Utf8ToAnsiConverter pieces;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "commands/CodePage.h"
-#include "commands/CodePageTesting.h"
 #include "convbase/ConvBaseX.h"
+#include "tests/support/CodePagePaths.h"
 
 namespace morvane {
 namespace {
@@ -237,24 +237,14 @@ TEST(UrlUtf8ToAnsi, AgreesWithTheTwoStepsWholeAndInPieces) {
   }
 }
 
-// The block path on AVX2 and on SSE2 (the same where the processor lacks AVX2), and the
-// character path alone.
-enum class ScanPath { Avx2, Sse2, Characters };
-
-struct PathPinned {
-  explicit PathPinned(ScanPath path) { CodePageAllowAvx2(path == ScanPath::Avx2); }
-  ~PathPinned() { CodePageAllowAvx2(true); }
-};
-
 // Scan, which writes nothing, judges every piece as Feed does, whatever the cuts, on every path.
 TEST(UrlUtf8ToAnsi, ScanJudgesEveryPieceAsFeedDoes) {
   std::mt19937 rng(46);
-  for (const ScanPath path : {ScanPath::Avx2, ScanPath::Sse2, ScanPath::Characters}) {
-    const PathPinned pinned(path);
-    const bool vector = path != ScanPath::Characters;
+  for (const kit::VectorPath path : kit::CodePageCheckPaths()) {
+    const kit::CodePagePathScope scope(path);
     for (int round = 0; round < 300; ++round) {
       const std::string text = EscapedText(rng, 1 + rng() % 600, round % 3 != 0);
-      UrlUtf8ToAnsiDecoder fed, scanned(vector);
+      UrlUtf8ToAnsiDecoder fed, scanned(scope.Vector());
       std::size_t at = 0;
       while (at < text.size()) {
         const std::size_t n = std::min<std::size_t>(text.size() - at, rng() % 70);
@@ -272,8 +262,8 @@ TEST(UrlUtf8ToAnsi, ScanJudgesEveryPieceAsFeedDoes) {
   }
 }
 
-bool ScanFindsMalformed(const std::string& text) {
-  UrlUtf8ToAnsiDecoder scanned;
+bool ScanFindsMalformed(const std::string& text, bool vector) {
+  UrlUtf8ToAnsiDecoder scanned(vector);
   scanned.Scan(text.data(), text.size());
   scanned.Finish(nullptr);
   return scanned.Malformed();
@@ -293,8 +283,8 @@ TEST(UrlUtf8ToAnsi, ScanJudgesEveryCharacterAtEveryPlaceOfABlock) {
   const std::string good = "%ED%95%9C%EA%B5%AD+abc%41%C2%A9%E3%80%80";  // 41 bytes
   std::string filler;
   while (filler.size() < 200) filler += good;
-  for (const ScanPath path : {ScanPath::Avx2, ScanPath::Sse2}) {
-    const PathPinned pinned(path);
+  for (const kit::VectorPath path : kit::CodePageCheckPaths()) {
+    const kit::CodePagePathScope scope(path);
     for (const std::string& unit : kUnits) {
       for (std::size_t before = 0; before <= 140; ++before) {
         // Good text cut at a character boundary: whole copies of good, then ASCII letters.
@@ -302,8 +292,8 @@ TEST(UrlUtf8ToAnsi, ScanJudgesEveryCharacterAtEveryPlaceOfABlock) {
         text.append(before % good.size(), 'a');
         text += unit;
         text += filler;
-        ASSERT_EQ(ScanFindsMalformed(text), DecodeStepByStep(text).malformed)
-            << ::testing::PrintToString(unit) << " after " << before;
+        ASSERT_EQ(ScanFindsMalformed(text, scope.Vector()), DecodeStepByStep(text).malformed)
+            << ::testing::PrintToString(unit) << " after " << before << " on " << PathName(path);
       }
     }
   }

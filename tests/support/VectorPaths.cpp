@@ -23,6 +23,8 @@ std::string_view PathName(VectorPath path) {
   switch (path) {
     case VectorPath::Portable:
       return "Portable";
+    case VectorPath::Sse2:
+      return "Sse2";
     case VectorPath::Ssse3:
       return "Ssse3";
     case VectorPath::Avx2:
@@ -47,6 +49,7 @@ HexWriter HexWriterOn(VectorPath path, bool complement) {
       return complement ? WriteNotHexSsse3 : WriteHexSsse3;
     case VectorPath::Avx2:
       return complement ? WriteNotHexAvx2 : WriteHexAvx2;
+    case VectorPath::Sse2:
     case VectorPath::Clmul:
     case VectorPath::Vpclmul:
       break;

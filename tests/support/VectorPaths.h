@@ -12,9 +12,9 @@
 
 namespace morvane::kit {
 
-enum class VectorPath { Portable, Ssse3, Avx2, Clmul, Vpclmul };
+enum class VectorPath { Portable, Sse2, Ssse3, Avx2, Clmul, Vpclmul };
 
-// "Portable", "Ssse3", "Avx2", "Clmul", "Vpclmul".
+// "Portable", "Sse2", "Ssse3", "Avx2", "Clmul", "Vpclmul".
 std::string_view PathName(VectorPath path);
 // Prints the name (GoogleTest's printer finds it here).
 inline void PrintTo(VectorPath path, std::ostream* os) {
