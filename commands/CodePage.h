@@ -80,7 +80,8 @@ class Utf8ToAnsiConverter {
 // Utf8ToAnsi(UrlDecode(text)) in one pass and in pieces, as UrlDecoder and Utf8ToAnsiConverter
 // one after the other give it for every split of a text, Malformed() included. Characters
 // written as escapes of one to three UTF-8 bytes, "+" and ASCII go straight to the code page;
-// the rest goes through the two cores.
+// the rest goes through the two cores. Scan judges 64 bytes a step in vector registers where
+// the processor has them; false keeps it on the character loop. Both judge every text alike.
 class UrlUtf8ToAnsiDecoder {
  public:
   explicit UrlUtf8ToAnsiDecoder(bool vector = true) : vector_(vector) {}
