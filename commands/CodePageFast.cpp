@@ -504,7 +504,7 @@ __attribute__((always_inline)) inline const unsigned char* SkipRegularBlocks(
     if (bad) break;
     const std::uint64_t begins = ~digits & ~continuation;
     if (begins) resume = p + (63 - std::countl_zero(begins));
-    carriedDigits = percent >> 63 | percent >> 62 | (percent >> 63) << 1;
+    carriedDigits = percent >> 62 | percent >> 63;  // the digits of "%" at 62 and 63
     carriedNeed = (lead2 | lead3) >> 61 | lead3 >> 58;
     carriedE0 = (m.e0 & lead3) >> 61;
     carriedEd = (m.ed & lead3) >> 61;
