@@ -68,40 +68,81 @@ std::atomic<bool> allowAvx2{true};
 
 #if MORVANE_BASE64_AVX2
 
-// 24 bytes to 32 characters of the MIME alphabet a step, while 28 bytes can be read (each
-// half reads 16 bytes and uses 12). Returns the end of the output; *p is advanced.
-__attribute__((target("avx2"))) char* EncodeMimeAvx2(const unsigned char*& p,
-                                                     const unsigned char* end, char* w) {
+// The constants of the encoding steps below.
+struct MimeAvx2Constants {
   // Per 128-bit half: the three bytes of each group as [b1 b0 b2 b1], so that every 32-bit
-  // word holds its group's four 6-bit fields within reach of one 16-bit shift each.
-  const __m256i spread = _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10, 1, 0,
-                                          2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
-  const __m256i maskHigh = _mm256_set1_epi32(0x0fc0fc00);
-  const __m256i mulHigh = _mm256_set1_epi32(0x04000040);
-  const __m256i maskLow = _mm256_set1_epi32(0x003f03f0);
-  const __m256i mulLow = _mm256_set1_epi32(0x01000010);
+  // word holds its group's four 6-bit fields within reach of one 16-bit shift each. spread
+  // takes each half's 12 bytes from its start; spreadAfter4 takes the low half's from byte 4,
+  // for a 32-byte read that starts 4 bytes before the groups.
+  __m256i spread, spreadAfter4, maskHigh, mulHigh, maskLow, mulLow, offsets, c51, c26, c13;
+};
+
+__attribute__((target("avx2"))) MimeAvx2Constants MakeMimeAvx2Constants() {
+  MimeAvx2Constants k;
+  k.spread = _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10, 1, 0, 2, 1, 4, 3,
+                              5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
+  k.spreadAfter4 = _mm256_setr_epi8(5, 4, 6, 5, 8, 7, 9, 8, 11, 10, 12, 11, 14, 13, 15, 14, 1, 0, 2,
+                                    1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
+  k.maskHigh = _mm256_set1_epi32(0x0fc0fc00);
+  k.mulHigh = _mm256_set1_epi32(0x04000040);
+  k.maskLow = _mm256_set1_epi32(0x003f03f0);
+  k.mulLow = _mm256_set1_epi32(0x01000010);
   // Offset to add to a 6-bit value, indexed by the class worked out below: 0 for 26..51,
   // 1..10 for 52..61, 11 for 62, 12 for 63, 13 for 0..25.
-  const __m256i offsets =
+  k.offsets =
       _mm256_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
                        '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0,
                        'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
                        '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
-  const __m256i c51 = _mm256_set1_epi8(51);
-  const __m256i c26 = _mm256_set1_epi8(26);
-  const __m256i c13 = _mm256_set1_epi8(13);
-  while (end - p >= 28) {
-    __m256i in = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-    in = _mm256_inserti128_si256(in, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
-    in = _mm256_shuffle_epi8(in, spread);
-    // Fields 0 and 2 by a high multiply (shift right), 1 and 3 by a low multiply (shift left).
-    __m256i hi = _mm256_mulhi_epu16(_mm256_and_si256(in, maskHigh), mulHigh);
-    __m256i lo = _mm256_mullo_epi16(_mm256_and_si256(in, maskLow), mulLow);
-    __m256i idx = _mm256_or_si256(hi, lo);
-    __m256i cls = _mm256_subs_epu8(idx, c51);
-    cls = _mm256_or_si256(cls, _mm256_and_si256(_mm256_cmpgt_epi8(c26, idx), c13));
-    __m256i chars = _mm256_add_epi8(idx, _mm256_shuffle_epi8(offsets, cls));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(w), chars);
+  k.c51 = _mm256_set1_epi8(51);
+  k.c26 = _mm256_set1_epi8(26);
+  k.c13 = _mm256_set1_epi8(13);
+  return k;
+}
+
+// The 32 characters of eight groups spread as above.
+__attribute__((target("avx2"), always_inline)) inline __m256i EncodeMimeSpread(
+    const MimeAvx2Constants& k, __m256i in) {
+  // Fields 0 and 2 by a high multiply (shift right), 1 and 3 by a low multiply (shift left).
+  const __m256i hi = _mm256_mulhi_epu16(_mm256_and_si256(in, k.maskHigh), k.mulHigh);
+  const __m256i lo = _mm256_mullo_epi16(_mm256_and_si256(in, k.maskLow), k.mulLow);
+  const __m256i idx = _mm256_or_si256(hi, lo);
+  __m256i cls = _mm256_subs_epu8(idx, k.c51);
+  cls = _mm256_or_si256(cls, _mm256_and_si256(_mm256_cmpgt_epi8(k.c26, idx), k.c13));
+  return _mm256_add_epi8(idx, _mm256_shuffle_epi8(k.offsets, cls));
+}
+
+// The 24 bytes at p as 32 characters, read in one 32-byte load from p - 4.
+__attribute__((target("avx2"), always_inline)) inline __m256i EncodeMimeAfter4(
+    const MimeAvx2Constants& k, const unsigned char* p) {
+  const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 4));
+  return EncodeMimeSpread(k, _mm256_shuffle_epi8(in, k.spreadAfter4));
+}
+
+// 24 bytes to 32 characters of the MIME alphabet a step, while 28 bytes can be read. The first
+// step reads its halves apart (16 bytes each, 12 used); every later one reads 32 bytes from 4
+// before its groups, inside what the steps before took, two steps a turn. Returns the end of
+// the output; *p is advanced.
+__attribute__((target("avx2"))) char* EncodeMimeAvx2(const unsigned char*& p,
+                                                     const unsigned char* end, char* w) {
+  if (end - p < 28) return w;
+  const MimeAvx2Constants k = MakeMimeAvx2Constants();
+  __m256i in = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  in = _mm256_inserti128_si256(in, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(w),
+                      EncodeMimeSpread(k, _mm256_shuffle_epi8(in, k.spread)));
+  p += 24;
+  w += 32;
+  while (end - p >= 52) {
+    const __m256i a = EncodeMimeAfter4(k, p);
+    const __m256i b = EncodeMimeAfter4(k, p + 24);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(w), a);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + 32), b);
+    p += 48;
+    w += 64;
+  }
+  if (end - p >= 28) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(w), EncodeMimeAfter4(k, p));
     p += 24;
     w += 32;
   }
