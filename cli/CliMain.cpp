@@ -37,6 +37,8 @@ constexpr int ExitTempFile = 73;
 constexpr int ExitOutput = 74;
 constexpr int ExitChanged = 75;
 
+constexpr unsigned MaxThreads = 64;
+
 constexpr std::string_view Usage =
     "usage: morvane-cli GROUP COMMAND [options] [FILE]\n"
     "       morvane-cli mac-address\n"
@@ -204,6 +206,19 @@ bool ParseXorKey(std::string_view v, std::uint16_t& key) {
   return true;
 }
 
+// Decimal, 1 to MaxThreads.
+bool ParseThreads(std::string_view v, unsigned& threads) {
+  if (v.empty() || v.size() > 2) return false;
+  unsigned value = 0;
+  for (char c : v) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value < 1 || value > MaxThreads) return false;
+  threads = value;
+  return true;
+}
+
 int CannotWrite(const char* reason) {
   Err("morvane-cli: cannot write standard output: " + std::string(reason) + "\n");
   return ExitOutput;
@@ -222,6 +237,10 @@ std::string Help() {
        "  --rc4-key HEX   RC4 key, exactly 10 hexadecimal digits (default: the build's)\n"
        "  --xor-key N     XOR key, 0 to 65535, decimal or 0x hexadecimal (default: the build's)\n"
        "  --base B        base of codes: 8, 16, 32 or 64\n"
+       "  --threads N     threads a long input is converted on, 1 to 64 (default: the\n"
+       "                  processor's, at most " +
+       std::to_string(MaxDefaultThreads) +
+       "); the result is the same for every N\n"
        "  -h, --help      this text\n"
        "  --version       the version\n"
        "\nExit status: 0 result written, 1 message (on standard error), 2 error (on standard\n"
@@ -280,7 +299,8 @@ int Emit(const Outcome& outcome) {
 // What the command line asks for once its options are read.
 struct Invocation {
   Settings settings = BuildSettings();
-  std::optional<std::uint8_t> base;  // --base, for the codes commands
+  std::optional<std::uint8_t> base;        // --base, for the codes commands
+  Parallelism parallel{DefaultThreads()};  // --threads
   std::vector<std::string_view> operands;
   // Resolved from the operands:
   const Button* button = nullptr;  // null for the codes commands
@@ -308,6 +328,10 @@ std::optional<int> ApplyOption(std::string_view name, std::string_view value, In
     if (!ParseXorKey(value, call.settings.xorKey))
       return UsageError("--xor-key needs a number from 0 to 65535 (or 0x0 to 0xFFFF), got '" +
                         std::string(value) + "'");
+  } else if (name == "--threads") {
+    if (!ParseThreads(value, call.parallel.threads))
+      return UsageError("--threads needs a number from 1 to " + std::to_string(MaxThreads) +
+                        ", got '" + std::string(value) + "'");
   } else if (value == "8" || value == "16" || value == "32" || value == "64") {
     call.base = static_cast<std::uint8_t>(std::stoi(std::string(value)));
   } else {
@@ -337,7 +361,7 @@ std::optional<int> ParseOptions(const std::vector<std::string_view>& args, Invoc
       value = a.substr(eq + 1);
       hasValue = true;
     }
-    if (name != "--rc4-key" && name != "--xor-key" && name != "--base")
+    if (name != "--rc4-key" && name != "--xor-key" && name != "--base" && name != "--threads")
       return UsageError("unknown option '" + std::string(name) + "'");
     if (!hasValue) {
       if (i + 1 == args.size()) return UsageError(std::string(name) + " needs a value");
@@ -446,8 +470,8 @@ int Dispatch(const Invocation& call, Input& input) {
     FdSink sink(1);
     try {
       if (!button) return Emit(RunCharCodesStreamed(call.group, *call.base, source, sink));
-      return Emit(
-          RunStreamed(*button, call.settings, source, sink, DefaultPieceSize, MakeTempFileSpill));
+      return Emit(RunStreamed(*button, call.settings, source, sink, DefaultPieceSize,
+                              MakeTempFileSpill, HoldLimit, call.parallel));
     } catch (const InputError& e) {
       return input.CannotRead(e.what());
     } catch (const OutputError& e) {

@@ -46,6 +46,9 @@ class AnsiToUrlUtf8Encoder {
   static constexpr std::size_t FinishBound() { return 3; }
   std::size_t Feed(const char* in, std::size_t n, char* out);
   std::size_t Finish(char* out);
+  // The largest k <= n after which the encoder is between characters whatever it held before
+  // in: in[k - 1] is no lead byte. 0 when in has no such byte.
+  static std::size_t LastCut(const char* in, std::size_t n);
 
  private:
   bool vector_;
@@ -93,6 +96,10 @@ class UrlUtf8ToAnsiDecoder {
   void Scan(const char* in, std::size_t n);
   std::size_t Finish(char* out);
   bool Malformed() const { return utf8_.Malformed(); }
+  // The largest k <= n after which the decoder is between characters (or already malformed)
+  // whatever it held before in: in[k - 1] is an ASCII byte that no escape covers
+  // (UrlDecoder::LastCut). 0 when in has no such k.
+  static std::size_t LastCut(const char* in, std::size_t n);
 
  private:
   template <bool kWrite>

@@ -593,6 +593,14 @@ void UrlUtf8ToAnsiDecoder::Scan(const char* in, std::size_t n) {
   Run<false>(in, n, nullptr);
 }
 
+std::size_t UrlUtf8ToAnsiDecoder::LastCut(const char* in, std::size_t n) {
+  // After an ASCII byte that is no part of an escape, the UTF-8 reader is between characters,
+  // or has already found the input malformed.
+  for (std::size_t k = UrlDecoder::LastCut(in, n); k > 0; k = UrlDecoder::LastCut(in, k - 1))
+    if (static_cast<unsigned char>(in[k - 1]) < 0x80) return k;
+  return 0;
+}
+
 std::size_t UrlUtf8ToAnsiDecoder::Finish(char* out) {
   url_.Finish(out);
   return utf8_.Finish(out);
@@ -626,6 +634,16 @@ std::size_t AnsiToUrlUtf8Encoder::Feed(const char* in, std::size_t n, char* out)
     }
   }
   return static_cast<std::size_t>(w - out);
+}
+
+std::size_t AnsiToUrlUtf8Encoder::LastCut(const char* in, std::size_t n) {
+  // A lead byte held before such a byte either pairs with it or is written on its own first;
+  // either way nothing is held after it.
+  const bool* single = Table().single;
+  const auto* p = reinterpret_cast<const unsigned char*>(in);
+  for (std::size_t k = n; k > 0; --k)
+    if (single[p[k - 1]]) return k;
+  return 0;
 }
 
 std::size_t AnsiToUrlUtf8Encoder::Finish(char* out) {

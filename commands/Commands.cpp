@@ -46,6 +46,17 @@ using StagePtr = std::unique_ptr<pipeline::Stage>;
 using Bits = CoreStage<BitStreamBase64Encoder>;
 using Unbits = CoreStage<BitStreamBase64Decoder>;
 
+// Where the streamed conversions may be cut into chunks (Operation::cut).
+std::size_t AfterAnyByte(const char*, std::size_t n) {
+  return n;
+}
+std::size_t AfterWholeGroups(const char*, std::size_t n) {  // Base64: 3 bytes a group
+  return n - n % 3;
+}
+std::size_t AfterWholePairs(const char*, std::size_t n) {  // hexadecimal pairs
+  return n - n % 2;
+}
+
 constexpr Operation NotReady(std::string_view cli) {
   return {.cliName = cli,
           .description = "answers \"준비중입니다.\" (not offered)",
@@ -64,7 +75,8 @@ constexpr Operation kReserved{
 constexpr Operation kEncodeCharCodes64{
     .cliName = "base64",
     .description = "every byte as two digits of base 64",
-    .pipeline = [](const Settings&) -> StagePtr { return Make<CoreStage<CharCodes64Encoder>>(); }};
+    .pipeline = [](const Settings&) -> StagePtr { return Make<CoreStage<CharCodes64Encoder>>(); },
+    .cut = AfterAnyByte};
 constexpr Operation kDecodeCharCodes64{
     .cliName = "base64",
     .description = "two-digit base-64 codes back to bytes",
@@ -114,7 +126,8 @@ constexpr Operation kMimeEncode{.cliName = "mime",
                                 .description = "standard Base64 with \"=\" padding",
                                 .pipeline = [](const Settings&) -> StagePtr {
                                   return Make<CoreStage<Base64AlphabetEncoder>>(MimeEncoding);
-                                }};
+                                },
+                                .cut = AfterWholeGroups};
 constexpr Operation kMimeDecode{
     .cliName = "mime",
     .description = "standard Base64 back to bytes",
@@ -136,24 +149,26 @@ constexpr Operation kUUDecode{
 constexpr Operation kUrlEncode{
     .cliName = "url",
     .description = "percent encoding, \"+\" for a space",
-    .pipeline = [](const Settings&) -> StagePtr { return Make<CoreStage<UrlEncoder>>(); }};
+    .pipeline = [](const Settings&) -> StagePtr { return Make<CoreStage<UrlEncoder>>(); },
+    .cut = AfterAnyByte};
 constexpr Operation kUrlDecode{
     .cliName = "url",
     .description = "percent encoding back to bytes",
-    .pipeline = [](const Settings&) -> StagePtr { return Make<CoreStage<UrlDecoder>>(); }};
-constexpr Operation kUtf8Encode{.cliName = "utf8",
-                                .description = "code page 949 to UTF-8, then percent encoding",
-                                .pipeline = [](const Settings&) -> StagePtr {
-                                  return Make<CoreStage<AnsiToUrlUtf8Encoder>>();
-                                }};
+    .pipeline = [](const Settings&) -> StagePtr { return Make<CoreStage<UrlDecoder>>(); },
+    .cut = UrlDecoder::LastCut};
+constexpr Operation kUtf8Encode{
+    .cliName = "utf8",
+    .description = "code page 949 to UTF-8, then percent encoding",
+    .pipeline = [](const Settings&) -> StagePtr { return Make<CoreStage<AnsiToUrlUtf8Encoder>>(); },
+    .cut = AnsiToUrlUtf8Encoder::LastCut};
 // Malformed UTF-8 after the percent decoding gives the empty text.
-constexpr Operation kUtf8Decode{.cliName = "utf8",
-                                .description = "percent decoding, then UTF-8 to code page 949",
-                                .wholeCheck = MakeCheckOf<Utf8Check>,
-                                .checkedByStages = true,
-                                .pipeline = [](const Settings&) -> StagePtr {
-                                  return Make<CoreStage<UrlUtf8ToAnsiDecoder>>();
-                                }};
+constexpr Operation kUtf8Decode{
+    .cliName = "utf8",
+    .description = "percent decoding, then UTF-8 to code page 949",
+    .wholeCheck = MakeCheckOf<Utf8Check>,
+    .checkedByStages = true,
+    .pipeline = [](const Settings&) -> StagePtr { return Make<CoreStage<UrlUtf8ToAnsiDecoder>>(); },
+    .cut = UrlUtf8ToAnsiDecoder::LastCut};
 
 constexpr Operation kRc4Encode{
     .cliName = "rc4",
@@ -198,14 +213,16 @@ constexpr Operation kNotEncodeHex{
     .cliName = "not-hex",
     .description = "every byte inverted, as hexadecimal pairs",
     .emptyCheck = false,
-    .pipeline = [](const Settings&) -> StagePtr { return Make<NotHexStage>(); }};
+    .pipeline = [](const Settings&) -> StagePtr { return Make<NotHexStage>(); },
+    .cut = AfterAnyByte};
 constexpr Operation kNotDecodeHex{
     .cliName = "not-hex",
     .description = "hexadecimal pairs, every byte inverted",
     .emptyCheck = false,
     .wholeCheck = MakeCheckOf<HexCheck>,
     .checkedByStages = true,
-    .pipeline = [](const Settings&) -> StagePtr { return Make<HexPairsStage>(true); }};
+    .pipeline = [](const Settings&) -> StagePtr { return Make<HexPairsStage>(true); },
+    .cut = AfterWholePairs};
 
 constexpr Operation kCrc32{
     .cliName = "crc32",

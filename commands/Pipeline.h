@@ -17,6 +17,7 @@
 
 #include "commands/CodePage.h"
 #include "commands/Commands.h"
+#include "commands/Streaming.h"
 #include "convbase/ConvBaseCores.h"
 #include "convbase/ConvBaseX.h"
 #include "crypto/CRC32.h"
@@ -421,6 +422,14 @@ struct Operation {
   std::string (*whole)(std::string_view text, const Settings& settings) = nullptr;
   // A fixed message given whatever the input, instead of a result.
   std::string_view answer = {};
+  // Where a pipeline may be cut, so that chunks of the input are converted apart, each by a
+  // stage and check of its own, and their results joined in order give the result of one
+  // pipeline over the whole: given the bytes of a chunk, the largest k <= n after which the
+  // stage and the check are as new, or 0 when there is none. A chunk whose bytes have no cut
+  // goes on with the stage and check of the one before, so a rule that can give 0 for n of
+  // kMinChunk or more must not depend on what came before in. Null where the state runs
+  // through the whole input.
+  std::size_t (*cut)(const char* in, std::size_t n) = nullptr;
 
   constexpr bool Produces() const { return pipeline || whole || !answer.empty(); }
   // The check that the whole input must pass before anything is written, or null.
@@ -437,6 +446,40 @@ std::unique_ptr<Check> MakeCheckOf(Area writes) {
 
 // Runs the operation on the whole text as one piece: the outcome CommandLayer::Run gives.
 Outcome RunWhole(const Operation& op, Area writes, const Settings& settings, std::string_view text);
+
+// Fills buffer[0, n) as far as the source goes; returns the bytes read.
+inline std::size_t ReadFull(Source& source, char* buffer, std::size_t n) {
+  std::size_t got = 0;
+  while (got < n) {
+    const std::size_t k = source.Read(buffer + got, n - got);
+    if (k == 0) break;
+    got += k;
+  }
+  return got;
+}
+
+// The smallest chunk that ConvertInChunks reads.
+constexpr std::size_t kMinChunk = 64;
+
+// What a conversion in chunks runs in each chunk: the operation's stage, its check, or both.
+struct ChunkWork {
+  const Operation& op;
+  const Settings& settings;
+  Area writes;
+  bool stage;
+  bool check;
+};
+
+// The conversion that Convert gives with a stage and check made by work, over chunks of the
+// source (op.cut) converted side by side on up to parallel.threads threads, the calling one
+// among them, starting with the n bytes already in piece. The results go to sink (when there
+// is one) in order; the outcome is that of the first chunk, in order, whose check fails (the
+// check's outcome) or whose stage refuses it (refused), and an exception of a chunk (its
+// reading, conversion or writing) is raised once the chunks before it are written. The source
+// is read, and sink written, by one thread at a time, on any of them.
+std::optional<Outcome> ConvertInChunks(const ChunkWork& work, Source& source, Buffer& piece,
+                                       std::size_t n, Sink* sink, const Outcome& refused,
+                                       const Parallelism& parallel);
 
 }  // namespace pipeline
 }  // namespace morvane

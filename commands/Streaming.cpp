@@ -12,13 +12,7 @@ namespace {
 
 // Fills the buffer as far as the input goes; returns the bytes read.
 std::size_t ReadPiece(Source& source, Buffer& buffer) {
-  std::size_t n = 0;
-  while (n < buffer.size()) {
-    const std::size_t k = source.Read(buffer.data() + n, buffer.size() - n);
-    if (k == 0) break;
-    n += k;
-  }
-  return n;
+  return ReadFull(source, buffer.data(), buffer.size());
 }
 
 // Collects a result that may only be written once the whole input has passed its check: up to
@@ -202,18 +196,28 @@ bool IsStreamed(const Button& button) {
 }
 
 Outcome RunStreamed(const Button& button, const Settings& settings, Source& source, Sink& sink,
-                    std::size_t pieceSize, SpillMaker makeSpill, std::size_t holdLimit) {
+                    std::size_t pieceSize, SpillMaker makeSpill, std::size_t holdLimit,
+                    const Parallelism& parallel) {
   using namespace pipeline;
   Buffer piece(pieceSize == 0 ? 1 : pieceSize);
   std::size_t n = ReadPiece(source, piece);
   if (button.emptyCheck && n == 0)
     return Outcome{Outcome::Kind::Message, Area::None, std::string(InputMissingMessage)};
 
+  const Operation& op = *button.operation;
   const Outcome written{Outcome::Kind::Write, button.writes, {}};
-  const std::unique_ptr<Stage> stage = button.operation->pipeline(settings);
-  std::unique_ptr<Check> check = button.operation->MakeCheck(button.writes);
+  // An input longer than its first piece is converted in chunks where the operation allows.
+  const bool inChunks = op.cut && parallel.threads > 1 && n == piece.size();
+  auto chunked = [&](bool stage, bool check) {
+    return ChunkWork{op, settings, button.writes, stage, check};
+  };
+  const std::unique_ptr<Stage> stage = op.pipeline(settings);
+  std::unique_ptr<Check> check = op.MakeCheck(button.writes);
   if (!check) {
-    Convert(*stage, nullptr, source, piece, n, sink);
+    if (inChunks)
+      ConvertInChunks(chunked(true, false), source, piece, n, &sink, {}, parallel);
+    else
+      Convert(*stage, nullptr, source, piece, n, sink);
     return written;
   }
   if (n == piece.size() && source.Rewind()) {
@@ -221,22 +225,33 @@ Outcome RunStreamed(const Button& button, const Settings& settings, Source& sour
     // see the bytes the first one passed: the same count, passing the same check, the file
     // unchanged by its size and modification time.
     CountedSource counted(source);
-    while ((n = ReadPiece(counted, piece)) != 0) {
-      if (std::optional<Outcome> failed = check->Feed(piece.data(), n)) return *failed;
-      if (n < piece.size()) break;
+    if (inChunks) {
+      n = ReadPiece(counted, piece);
+      if (std::optional<Outcome> failed =
+              ConvertInChunks(chunked(false, true), counted, piece, n, nullptr, {}, parallel))
+        return *failed;
+    } else {
+      while ((n = ReadPiece(counted, piece)) != 0) {
+        if (std::optional<Outcome> failed = check->Feed(piece.data(), n)) return *failed;
+        if (n < piece.size()) break;
+      }
+      if (std::optional<Outcome> failed = check->Finish()) return *failed;
     }
-    if (std::optional<Outcome> failed = check->Finish()) return *failed;
     const std::uint64_t checked = counted.count;
     if (counted.Changed()) throw InputChanged();
     if (!counted.Rewind()) throw std::runtime_error("the input cannot be read a second time");
     // The check again on the second reading, unless the stages refuse what it refuses.
-    if (button.operation->checkedByStages)
+    if (op.checkedByStages)
       check.reset();
     else
-      check = button.operation->MakeCheck(button.writes);
+      check = op.MakeCheck(button.writes);
     try {
       n = ReadPiece(counted, piece);
-      if (Convert(*stage, check.get(), counted, piece, n, sink)) throw InputChanged();
+      const std::optional<Outcome> failed =
+          inChunks ? ConvertInChunks(chunked(true, check != nullptr), counted, piece, n, &sink, {},
+                                     parallel)
+                   : Convert(*stage, check.get(), counted, piece, n, sink);
+      if (failed) throw InputChanged();
     } catch (const Exception&) {
       throw InputChanged();
     }
@@ -246,11 +261,14 @@ Outcome RunStreamed(const Button& button, const Settings& settings, Source& sour
   // Input that can be read only once, or that fits in one piece: check and convert in one
   // pass, holding the result back until the whole input has passed. Where the stages refuse
   // what the check refuses, they alone judge it.
-  if (button.operation->checkedByStages) check.reset();
+  if (op.checkedByStages) check.reset();
   try {
     HeldSink held(makeSpill, holdLimit);
+    const Outcome refused = RefusedOutcome(button.writes);
     if (std::optional<Outcome> failed =
-            Convert(*stage, check.get(), source, piece, n, held, RefusedOutcome(button.writes)))
+            inChunks ? ConvertInChunks(chunked(true, check != nullptr), source, piece, n, &held,
+                                       refused, parallel)
+                     : Convert(*stage, check.get(), source, piece, n, held, refused))
       return *failed;
     held.WriteTo(sink, piece);
     return written;

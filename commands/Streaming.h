@@ -64,13 +64,29 @@ bool IsStreamed(const Button& button);
 
 inline constexpr std::size_t DefaultPieceSize = 256 * 1024;
 
+// How many threads RunStreamed may convert on. The commands whose conversion can be cut into
+// independent chunks (encode base64, mime, url, utf8 and not-hex; decode url, utf8 and
+// not-hex) convert chunks of about chunkSize bytes side by side, each chunk's result written
+// in turn: the bytes written and the outcome are those of one thread. An input of no more than
+// one piece is converted on the calling thread alone.
+inline constexpr std::size_t DefaultChunkSize = 131072;
+struct Parallelism {
+  unsigned threads = 1;
+  std::size_t chunkSize = DefaultChunkSize;
+};
+
+// The threads morvane-cli converts on unless told otherwise: the processor's hardware threads,
+// at most MaxDefaultThreads, which keeps the chunks in flight to a few MiB.
+inline constexpr unsigned MaxDefaultThreads = 4;
+unsigned DefaultThreads();
+
 // Runs a command of IsStreamed. A Write outcome has been written to sink and comes back with an
 // empty text; any other outcome comes back as CommandLayer::Run gives it, with nothing written.
 // The RC4 encode runs under a state keyed from settings, as CommandLayer's is before every
 // encode.
 Outcome RunStreamed(const Button& button, const Settings& settings, Source& source, Sink& sink,
                     std::size_t pieceSize = DefaultPieceSize, SpillMaker makeSpill = nullptr,
-                    std::size_t holdLimit = HoldLimit);
+                    std::size_t holdLimit = HoldLimit, const Parallelism& parallel = {});
 
 // RunCharCodes over an input read in pieces: the same result, written to sink as it is made.
 Outcome RunCharCodesStreamed(Group group, std::uint8_t base, Source& source, Sink& sink,

@@ -186,6 +186,10 @@ class UrlDecoder {
   }
   // True outside an escape.
   bool Idle() const { return pending_ == 0; }
+  // The largest k <= n after which the decoder is outside an escape whatever it held before in:
+  // k >= 3 and none of in[k - 3], in[k - 2], in[k - 1] is "%", so that no escape covers
+  // in[k - 1]. 0 when in has no such k.
+  static std::size_t LastCut(const char* in, std::size_t n);
 
  private:
   bool vector_;

@@ -82,6 +82,22 @@ std::size_t UrlEncoder::Feed(const char* in, std::size_t n, char* out) {
 
 UrlDecoder::UrlDecoder(bool vector) : vector_(vector && detail::UrlHasSsse3()) {}
 
+std::size_t UrlDecoder::LastCut(const char* in, std::size_t n) {
+  // A "%" at i rules out every k from i + 1 to i + 3: the search goes on at k = i.
+  for (std::size_t k = n; k >= 3;) {
+    if (in[k - 1] == '%') {
+      k -= 1;
+    } else if (in[k - 2] == '%') {
+      k -= 2;
+    } else if (in[k - 3] == '%') {
+      k -= 3;
+    } else {
+      return k;
+    }
+  }
+  return 0;
+}
+
 std::size_t UrlDecoder::Feed(const char* in, std::size_t n, char* out) {
   const auto& t = Tables();
   const auto* p = reinterpret_cast<const unsigned char*>(in);

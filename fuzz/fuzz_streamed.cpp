@@ -1,6 +1,7 @@
 // Every command that runs in pieces, over a source that hands out the fuzz input in fuzzed
-// short reads (rewindable or not) and with a fuzzed piece size: the outcome and the bytes
-// written equal what the command layer gives for the whole text.
+// short reads (rewindable or not), with a fuzzed piece size and on one thread or in fuzzed
+// chunks on several: the outcome and the bytes written equal what the command layer gives for
+// the whole text.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t pieceSize = pieceSel == 0    ? DefaultPieceSize
                           : pieceSel < 128 ? 1 + pieceSel % 16
                                            : 16 + 32 * static_cast<std::size_t>(pieceSel - 128);
+  // Half the inputs in chunks of 64 to 1,000 bytes on 2 to 4 threads.
+  Parallelism parallel;
+  if (flags & 2) parallel = {2 + (flags >> 2) % 3u, 64 + 937u * seed / 255};
   std::string_view text = in.Rest();
 
   for (const Button& b : Buttons()) {
@@ -35,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Outcome whole = layer.Run(b, text);
     MemorySource source(text, flags & 1, Pieces(text.size(), seed));
     MemorySink sink;
-    Outcome streamed = RunStreamed(b, settings, source, sink, pieceSize);
+    Outcome streamed =
+        RunStreamed(b, settings, source, sink, pieceSize, nullptr, HoldLimit, parallel);
     bool same = streamed.kind == whole.kind && streamed.target == whole.target;
     if (whole.kind == Outcome::Kind::Write)
       same = same && streamed.text.empty() && sink.text == whole.text;

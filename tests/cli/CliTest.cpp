@@ -322,6 +322,10 @@ TEST_F(Cli, UsageErrors) {
       {{"mac-address", "--base", "64"}, "--base is only accepted with codes"},
       {{"encode", "mime", "a", "b"}, "unexpected argument 'b'"},
       {{"mac-address", "a"}, "unexpected argument 'a'"},
+      {{"encode", "utf8", "--threads", "0"}, "--threads needs a number from 1 to 64, got '0'"},
+      {{"encode", "utf8", "--threads=65"}, "--threads needs a number from 1 to 64, got '65'"},
+      {{"encode", "utf8", "--threads", "2x"}, "--threads needs a number from 1 to 64, got '2x'"},
+      {{"encode", "utf8", "--threads="}, "--threads needs a number from 1 to 64, got ''"},
   };
   for (const auto& [args, reason] : cases) {
     std::string line;
@@ -665,6 +669,38 @@ TEST_F(Cli, StreamedCommandsGiveTheWholeTextOutcome) {
       EXPECT_EQ(fromPipe.status, status);
       EXPECT_TRUE(fromPipe.out == out) << fromPipe.out.size() << " bytes, not " << out.size();
       EXPECT_EQ(fromPipe.err, err);
+    }
+  }
+}
+
+// Long inputs are converted in chunks on several threads: the bytes are the same for any
+// number of them.
+TEST_F(Cli, EveryNumberOfThreadsGivesTheSameBytes) {
+  std::mt19937 rng(12);
+  std::string korean;
+  while (korean.size() < 900 * 1024)
+    korean += rng() % 6 ? "\xC7\xD1\xB1\xDB"s : std::string(1, static_cast<char>(rng()));
+  CommandLayer layer;
+  const std::string url = layer.Run(*FindButton("btnEnUTF8"), korean).text;
+  const std::string file = Path("input");
+  const struct {
+    const char* group;
+    const char* command;
+    const std::string& input;
+    const char* button;
+  } cases[] = {{"encode", "utf8", korean, "btnEnUTF8"},
+               {"decode", "utf8", url, "btnDeUTF8"},
+               {"encode", "mime", korean, "btnEnMIMEB64"}};
+  for (const auto& c : cases) {
+    const std::string expected = layer.Run(*FindButton(c.button), c.input).text;
+    WriteFile(file, c.input);
+    for (const char* threads : {"1", "2", "7"}) {
+      SCOPED_TRACE(std::string(c.group) + " " + c.command + " --threads " + threads);
+      const Result fromFile = Run({c.group, c.command, "--threads", threads, file});
+      EXPECT_EQ(fromFile.status, 0);
+      EXPECT_TRUE(fromFile.out == expected) << fromFile.out.size() << " bytes";
+      const Result fromPipe = Run({c.group, c.command, "--threads", threads}, c.input, true);
+      EXPECT_TRUE(fromPipe.out == expected) << fromPipe.out.size() << " bytes";
     }
   }
 }

@@ -117,6 +117,93 @@ TEST(Streaming, GivesTheWholeTextOutcomeForEveryPieceSize) {
   }
 }
 
+// Inputs whose cuts into chunks fall where a conversion cannot be cut: long stretches with no
+// place to cut at all (the chunks then go on one from the other), a place to cut only now and
+// then, and failures next to the chunks' ends.
+std::vector<std::string> ChunkInputs() {
+  std::mt19937 rng(3141);
+  std::vector<std::string> in;
+  std::string hangul, escaped;
+  for (int i = 0; i < 1500; ++i)
+    hangul +=
+        std::string{static_cast<char>(0xB0 + rng() % 0x17), static_cast<char>(0xA1 + rng() % 0x5E)};
+  escaped = UrlEncode(AnsiToUtf8(hangul));
+  in.push_back(std::string(3000, 'A') + " " + std::string(3000, 'a'));  // no byte ends a character
+  in.push_back(hangul);
+  in.push_back(hangul.substr(0, 1001) + " " + hangul.substr(1001) + "\xB0");  // a lead cut off
+  in.push_back(escaped);  // an escape at every third
+  in.push_back(escaped.substr(0, 3000) + "+" + escaped.substr(3000, 5000) + "+");
+  in.push_back(std::string(2000, '%') + "41" + std::string(999, '%'));
+  in.push_back(escaped.substr(0, 5000) + "%ED%95" + escaped.substr(5000));  // malformed late
+  in.push_back(AnsiToUtf8(hangul) + "x");
+  std::string letters;  // pairs whose second byte is a letter, among letters of their own
+  while (letters.size() < 6000)
+    letters += rng() % 2 ? std::string{static_cast<char>(0x81 + rng() % 0x40),
+                                       static_cast<char>(rng() % 2 ? 'A' + rng() % 26 : 'z')}
+                         : std::string(1 + rng() % 3, static_cast<char>('A' + rng() % 26));
+  in.push_back(letters);
+  in.push_back(letters.substr(0, 3001) + "-" + letters.substr(3001));
+  std::string leads;  // lead bytes whose second byte is no second byte of a pair
+  while (leads.size() < 4000) leads += rng() % 2 ? "\xB0 " : "\xC7\x30,";
+  in.push_back(leads);
+  std::string words;  // escapes, "+" and ASCII, with stray "%" between them
+  while (words.size() < 6000) {
+    const unsigned pick = rng() % 8;
+    words += pick == 0   ? "+"
+             : pick == 1 ? "%"
+             : pick == 2 ? "ab"
+                         : escaped.substr(rng() % 90 * 9, 9);
+  }
+  in.push_back(words);
+  const std::string hex = Random(rng, 6001, "0123456789ABCDEFabcdef");
+  for (std::size_t bad : {63, 64, 127, 128, 1000, 5999, 6000}) {
+    std::string s = hex;
+    s[bad] = 'G';
+    in.push_back(s);
+  }
+  in.push_back(hex.substr(0, 6000));
+  const std::string bytes = Random(rng, 5000);
+  for (std::size_t n : {4998, 4999, 5000}) in.push_back(bytes.substr(0, n));
+  return in;
+}
+
+// Converted in chunks on several threads, every command gives what it gives on the whole text:
+// the same bytes, the same outcome, nothing written before the outcome is known.
+TEST(Streaming, InChunksGivesTheWholeTextOutcome) {
+  std::vector<std::string> inputs = Inputs();
+  for (std::string& s : ChunkInputs()) inputs.push_back(std::move(s));
+  const Parallelism plans[] = {{2, 64}, {3, 100}, {8, 1000}, {4, 1}};
+  for (const Button& b : Buttons()) {
+    if (!IsStreamed(b)) continue;
+    for (const std::string& input : inputs) {
+      CommandLayer layer(kTestKeys);
+      const Outcome whole = layer.Run(b, input);
+      for (const Parallelism& plan : plans) {
+        for (bool rewindable : {false, true}) {
+          SCOPED_TRACE(std::string(b.name) + " threads " + std::to_string(plan.threads) +
+                       " chunk " + std::to_string(plan.chunkSize) +
+                       (rewindable ? " file " : " pipe ") + std::to_string(input.size()) +
+                       " bytes");
+          MemorySource source(input, rewindable,
+                              kit::ShortReads(input.size(), static_cast<unsigned>(plan.threads)));
+          MemorySink sink;
+          const Outcome o = RunStreamed(b, kTestKeys, source, sink, 64, nullptr, HoldLimit, plan);
+          ASSERT_EQ(o.kind, whole.kind);
+          ASSERT_EQ(o.target, whole.target);
+          if (whole.kind == Outcome::Kind::Write) {
+            ASSERT_TRUE(sink.text == whole.text)
+                << sink.text.size() << " bytes, not " << whole.text.size();
+            ASSERT_EQ(o.text, "");
+          } else {
+            ASSERT_EQ(o.text, whole.text);
+            ASSERT_EQ(sink.writes, 0);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(Streaming, TheStreamedCommands) {
   std::vector<std::string> streamed;
   for (const Button& b : Buttons())
@@ -209,10 +296,14 @@ TEST(Streaming, AFileChangedBetweenItsReadingsIsReported) {
       {"btnDeXORKeyHex", hex, badHex, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.button);
-    ChangingSource source(c.first, c.second, c.saysChanged);
-    MemorySink sink;
-    EXPECT_THROW(RunStreamed(*FindButton(c.button), kTestKeys, source, sink, 512), InputChanged);
+    for (const Parallelism& plan : {Parallelism{}, Parallelism{3, 256}}) {
+      SCOPED_TRACE(std::string(c.button) + " threads " + std::to_string(plan.threads));
+      ChangingSource source(c.first, c.second, c.saysChanged);
+      MemorySink sink;
+      EXPECT_THROW(RunStreamed(*FindButton(c.button), kTestKeys, source, sink, 512, nullptr,
+                               HoldLimit, plan),
+                   InputChanged);
+    }
   }
   ChangingSource same(hex, hex, false);
   MemorySink sink;
@@ -291,12 +382,15 @@ TEST(Streaming, ReadsIntoAndWritesFromAlignedBuffers) {
     if (!IsStreamed(b)) continue;
     for (const std::string* input : {&bytes, &mime}) {
       for (bool rewindable : {false, true}) {
-        SCOPED_TRACE(std::string(b.name) + (rewindable ? " file" : " pipe"));
-        MemorySource source(*input, rewindable);
-        MemorySink sink;
-        RunStreamed(b, kTestKeys, source, sink, 64 * 1024);
-        EXPECT_EQ(source.MisalignedReads(), 0);
-        EXPECT_EQ(sink.misaligned, 0);
+        for (const Parallelism& plan : {Parallelism{}, Parallelism{3, 20000}}) {
+          SCOPED_TRACE(std::string(b.name) + (rewindable ? " file" : " pipe") + " threads " +
+                       std::to_string(plan.threads));
+          MemorySource source(*input, rewindable);
+          MemorySink sink;
+          RunStreamed(b, kTestKeys, source, sink, 64 * 1024, nullptr, HoldLimit, plan);
+          EXPECT_EQ(source.MisalignedReads(), 0);
+          EXPECT_EQ(sink.misaligned, 0);
+        }
       }
     }
   }
