@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -75,11 +74,14 @@ class Chunks {
   std::optional<Outcome> Run(const Buffer& piece, std::size_t n) {
     carry_.assign(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(n));
     std::vector<Job> jobs(threads_);
+    // Reserved up front, so that nothing a thread does outside its chunk's steps can throw.
+    handed_.reserve(threads_ + 1);
     std::vector<std::thread> helpers;
+    helpers.reserve(threads_ - 1);
     for (std::size_t i = 1; i < jobs.size(); ++i) {
       try {
         helpers.emplace_back([this, &job = jobs[i]] { Loop(job); });
-      } catch (const std::system_error&) {
+      } catch (...) {
         break;  // fewer threads
       }
     }
@@ -207,25 +209,22 @@ class Chunks {
   // Writes the chunk's result, every chunk before it written; true when the chunk ends the
   // conversion (its outcome or error kept for Run). Only one thread writes at a time.
   bool Write(Job& j) {
-    if (j.error) {
-      error_ = j.error;
-      return true;
-    }
-    if (j.failed) {
-      outcome_ = std::move(j.failed);
-      return true;
-    }
-    if (j.refused) {
-      outcome_ = refused_;
-      return true;
-    }
     try {
+      if (j.error) std::rethrow_exception(j.error);
+      if (j.failed) {
+        outcome_ = std::move(j.failed);
+        return true;
+      }
+      if (j.refused) {
+        outcome_ = refused_;
+        return true;
+      }
       if (sink_ && j.m) sink_->Write(j.out.data(), j.m);
+      return false;
     } catch (...) {
       error_ = std::current_exception();
       return true;
     }
-    return false;
   }
 
   // Under the mutex: every thread leaves at its next turn.
@@ -252,8 +251,8 @@ class Chunks {
   // that chunk goes on into the next.
   Buffer carry_;
   bool goingOn_ = false;
-  // The stages and checks of chunks that go on, each for the chunk after it: at most one for
-  // every thread.
+  // The stages and checks of chunks that go on, each for the chunk after it: one for each
+  // chunk held by a thread and one for the chunk to be read next, at most.
   struct Handed {
     std::uint64_t to;
     std::unique_ptr<Stage> stage;

@@ -69,7 +69,7 @@ inline constexpr std::size_t DefaultPieceSize = 256 * 1024;
 // not-hex) convert chunks of about chunkSize bytes side by side, each chunk's result written
 // in turn: the bytes written and the outcome are those of one thread. An input of no more than
 // one piece is converted on the calling thread alone.
-inline constexpr std::size_t DefaultChunkSize = 131072;
+inline constexpr std::size_t DefaultChunkSize = 256 * 1024;
 struct Parallelism {
   unsigned threads = 1;
   std::size_t chunkSize = DefaultChunkSize;
