@@ -46,11 +46,10 @@ void Await(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Read
 struct Job {
   std::uint64_t index = 0;  // the chunk's place in the input
   Buffer in;
-  std::size_t at = 0;      // where the chunk begins in in
-  std::size_t n = 0;       // its length
-  bool last = false;       // the input ends with the chunk: the stage and check finish
-  bool goesOn = false;     // no cut in the chunk: its stage and check go on into the next
-  bool takesOver = false;  // the chunk before went on into this one
+  std::size_t at = 0;   // where the chunk begins in in
+  std::size_t n = 0;    // its length
+  bool last = false;    // the input ends with the chunk: the stage and check finish
+  bool goesOn = false;  // no cut in the chunk: its stage and check go on into the next
   std::unique_ptr<Stage> stage;
   std::unique_ptr<Check> check;
   Buffer out;
@@ -101,7 +100,7 @@ class Chunks {
       if (stopped_ || ended_) return;
       reading_ = true;
       j.index = read_++;
-      j.takesOver = goingOn_;
+      const bool takesOver = goingOn_;  // the chunk before goes on into this one
       lock.unlock();
       Read(j);
       lock.lock();
@@ -110,7 +109,7 @@ class Chunks {
       if (j.last || j.error) ended_ = true;
       readTurn_.notify_one();
 
-      if (j.takesOver) {
+      if (takesOver) {
         auto mine = handed_.end();
         Await(lock, handedOn_, [&] {
           mine = std::find_if(handed_.begin(), handed_.end(),
@@ -181,12 +180,8 @@ class Chunks {
         at += k;
         if (j.check && (j.failed = j.check->Feed(in, k))) return;
         if (!j.stage) continue;
-        if (j.stage->Releases(in, k)) {
-          for (bool more = true; more;) {
-            Reserve(j, kReleaseBound);
-            j.m += j.stage->Release(j.out.data() + j.m, more);
-          }
-        }
+        // The chunk's result is held whole, so what a stage holds back is simply fed out with
+        // the piece that releases it (PieceBound counts it); no bounded release steps.
         Reserve(j, j.stage->PieceBound(in, k));
         j.m += j.stage->Feed(in, k, j.out.data() + j.m);
         if ((j.refused = j.stage->Refused())) return;
