@@ -87,6 +87,21 @@ std::vector<std::string> Inputs() {
   return in;
 }
 
+// The outcome o of a streamed run, with what it wrote to sink, is the whole-text outcome: the
+// same kind and area, the same bytes written, and nothing written before a message or an
+// error is known.
+void ExpectTheWholeTextOutcome(const Outcome& whole, const Outcome& o, const MemorySink& sink) {
+  ASSERT_EQ(o.kind, whole.kind);
+  ASSERT_EQ(o.target, whole.target);
+  if (whole.kind == Outcome::Kind::Write) {
+    ASSERT_TRUE(sink.text == whole.text) << sink.text.size() << " bytes, not " << whole.text.size();
+    ASSERT_EQ(o.text, "");
+  } else {
+    ASSERT_EQ(o.text, whole.text);
+    ASSERT_EQ(sink.writes, 0);
+  }
+}
+
 TEST(Streaming, GivesTheWholeTextOutcomeForEveryPieceSize) {
   const std::vector<std::string> inputs = Inputs();
   for (const Button& b : Buttons()) {
@@ -102,15 +117,7 @@ TEST(Streaming, GivesTheWholeTextOutcomeForEveryPieceSize) {
                               kit::ShortReads(input.size(), static_cast<unsigned>(piece)));
           MemorySink sink;
           const Outcome o = RunStreamed(b, kTestKeys, source, sink, piece);
-          ASSERT_EQ(o.kind, whole.kind);
-          ASSERT_EQ(o.target, whole.target);
-          if (whole.kind == Outcome::Kind::Write) {
-            ASSERT_EQ(sink.text, whole.text);
-            ASSERT_EQ(o.text, "");
-          } else {
-            ASSERT_EQ(o.text, whole.text);
-            ASSERT_EQ(sink.writes, 0);  // nothing is written before the outcome is known
-          }
+          ASSERT_NO_FATAL_FAILURE(ExpectTheWholeTextOutcome(whole, o, sink));
         }
       }
     }
@@ -188,16 +195,7 @@ TEST(Streaming, InChunksGivesTheWholeTextOutcome) {
                               kit::ShortReads(input.size(), static_cast<unsigned>(plan.threads)));
           MemorySink sink;
           const Outcome o = RunStreamed(b, kTestKeys, source, sink, 64, nullptr, HoldLimit, plan);
-          ASSERT_EQ(o.kind, whole.kind);
-          ASSERT_EQ(o.target, whole.target);
-          if (whole.kind == Outcome::Kind::Write) {
-            ASSERT_TRUE(sink.text == whole.text)
-                << sink.text.size() << " bytes, not " << whole.text.size();
-            ASSERT_EQ(o.text, "");
-          } else {
-            ASSERT_EQ(o.text, whole.text);
-            ASSERT_EQ(sink.writes, 0);
-          }
+          ASSERT_NO_FATAL_FAILURE(ExpectTheWholeTextOutcome(whole, o, sink));
         }
       }
     }
