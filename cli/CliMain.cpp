@@ -146,6 +146,14 @@ class FdSource final : public Source {
     }
   }
   bool Rewind() override { return start_ >= 0 && ::lseek(fd_, start_, SEEK_SET) == start_; }
+  bool ReadsAt() const override { return start_ >= 0 && cli::ReadsAtOffsets; }
+  std::size_t ReadAt(std::uint64_t at, char* buffer, std::size_t n) override {
+    for (;;) {
+      const long k = cli::ReadAt(fd_, buffer, n, static_cast<long long>(start_ + at));
+      if (k >= 0) return static_cast<std::size_t>(k);
+      if (errno != EINTR) throw InputError(std::strerror(errno));
+    }
+  }
   bool Changed() override {
     struct stat now;
     if (start_ < 0) return false;
@@ -237,10 +245,11 @@ std::string Help() {
        "  --rc4-key HEX   RC4 key, exactly 10 hexadecimal digits (default: the build's)\n"
        "  --xor-key N     XOR key, 0 to 65535, decimal or 0x hexadecimal (default: the build's)\n"
        "  --base B        base of codes: 8, 16, 32 or 64\n"
-       "  --threads N     threads a long input is converted on, 1 to 64 (default: the\n"
-       "                  processor's, at most " +
+       "  --threads N     threads a long input is converted on, 1 to 64 (default: as many\n"
+       "                  as pay, up to the processors it may run on, at most " +
        std::to_string(MaxDefaultThreads) +
-       "); the result is the same for every N\n"
+       ");\n"
+       "                  the result is the same for every N\n"
        "  -h, --help      this text\n"
        "  --version       the version\n"
        "\nExit status: 0 result written, 1 message (on standard error), 2 error (on standard\n"
@@ -299,8 +308,8 @@ int Emit(const Outcome& outcome) {
 // What the command line asks for once its options are read.
 struct Invocation {
   Settings settings = BuildSettings();
-  std::optional<std::uint8_t> base;        // --base, for the codes commands
-  Parallelism parallel{DefaultThreads()};  // --threads
+  std::optional<std::uint8_t> base;                                // --base, for the codes commands
+  Parallelism parallel{DefaultThreads(), DefaultChunkSize, true};  // --threads
   std::vector<std::string_view> operands;
   // Resolved from the operands:
   const Button* button = nullptr;  // null for the codes commands
@@ -329,6 +338,7 @@ std::optional<int> ApplyOption(std::string_view name, std::string_view value, In
       return UsageError("--xor-key needs a number from 0 to 65535 (or 0x0 to 0xFFFF), got '" +
                         std::string(value) + "'");
   } else if (name == "--threads") {
+    call.parallel.whereTheyPay = false;  // as many as asked for
     if (!ParseThreads(value, call.parallel.threads))
       return UsageError("--threads needs a number from 1 to " + std::to_string(MaxThreads) +
                         ", got '" + std::string(value) + "'");

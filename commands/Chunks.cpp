@@ -1,13 +1,24 @@
 // Conversion in chunks, side by side on several threads, with the results written in order.
 //
-// Every thread, the calling one among them, goes round the same three steps: it reads the next
-// chunk of the input (one thread at a time, in the input's order, cutting it where the
-// operation allows), converts it into a buffer of its own, and writes the result once every
-// chunk before it has been written. Each thread holds one chunk, so memory stays bounded
-// whatever the input's size, and a chunk is converted where it was just read, still in that
-// core's cache. A chunk with no cut in it hands its stage and check on to the next chunk,
-// which waits for them: such a stretch is converted one chunk after the other.
+// Every thread, the calling one among them, goes round the same steps: it takes the next chunk
+// of the input, converts it into a buffer of its own, and hands the result to be written once
+// every chunk before it has been written. The chunks are read in the input's order and cut
+// where the operation allows. From a source that can be read at offsets, every thread reads
+// its chunk's bytes itself, at the same time as the others, and only the cut, which needs the
+// bytes the chunk before left over, goes in turn; from any other source the reading goes in
+// turn too. A chunk is converted where it was just read, still in that core's cache.
+//
+// The results are written by whichever thread finds the next one to write ready: it writes that
+// one and every one after it that is ready too, while the others go on converting. Each thread
+// has two chunks of its own, so that it can convert one while the other waits to be written,
+// and memory stays bounded whatever the input's size. A thread that must wait for another
+// (its turn to cut, a chunk to take over, a chunk of its own to come free) sleeps until it is
+// woken; the two chunks and the writes by whoever is ready keep such waits rare.
+//
+// A chunk with no cut in it hands its stage and check on to the next chunk, which waits for
+// them: such a stretch is converted one chunk after the other.
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -17,39 +28,73 @@
 
 #include "commands/Pipeline.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sched.h>
+#endif
+
 namespace morvane {
 
 unsigned DefaultThreads() {
-  return std::clamp(std::thread::hardware_concurrency(), 1u, MaxDefaultThreads);
+  unsigned may = 0;
+#ifdef _WIN32
+  DWORD_PTR process = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system))
+    for (; process; process &= process - 1) ++may;
+#else
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) may = static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  if (may == 0) may = std::thread::hardware_concurrency();
+  return std::clamp(may, 1u, MaxDefaultThreads);
 }
 
 namespace pipeline {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // The bytes a stage is fed at a time within a chunk: bounds the room reserved ahead of a feed.
 constexpr std::size_t kFeedStep = 64 * 1024;
 
-// Waits under lock until ready(): first looking again for a while without sleeping, since the
-// turn that a thread waits for usually comes within microseconds, far sooner than a thread put
-// to sleep wakes.
-template <class Ready>
-void Await(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Ready ready) {
-  for (int i = 0; i < 2000 && !ready(); ++i) {
-    lock.unlock();
-    std::this_thread::yield();
-    lock.lock();
-  }
-  cv.wait(lock, ready);
-}
+// The chunks each thread has: one to convert while the other waits to be written.
+constexpr unsigned kJobsPerThread = 2;
 
-// A thread's chunk and what its conversion gave.
+// Where the threads join only where they pay: how long the calling thread converts alone
+// first. Starting a thread and waking it costs some tens of microseconds here.
+constexpr Clock::duration kAloneFirst = std::chrono::microseconds(500);
+
+// Room before a chunk read at an offset for the bytes that the chunk before left after its
+// cut; more than this moves the chunk's bytes up.
+constexpr std::size_t kCarryRoom = 4096;
+
+// What is being done with a chunk.
+enum class State {
+  Free,        // no chunk: ready to take the next
+  Reading,     // its bytes are being read
+  Read,        // read at an offset, waiting for its turn to be cut
+  Cut,         // cut: ready to convert (once the stage it takes over is handed to it)
+  Converting,  //
+  Pending,     // converted, its result waiting for its turn to be written
+};
+
+struct Slot;
+
+// A chunk and what its conversion gave.
 struct Job {
+  Slot* owner = nullptr;  // the thread that reads and converts it
+  State state = State::Free;
   std::uint64_t index = 0;  // the chunk's place in the input
   Buffer in;
-  std::size_t at = 0;   // where the chunk begins in in
-  std::size_t n = 0;    // its length
-  bool last = false;    // the input ends with the chunk: the stage and check finish
-  bool goesOn = false;  // no cut in the chunk: its stage and check go on into the next
+  std::size_t got = 0;     // bytes read from the source into in, after what the chunk before left
+  std::size_t at = 0;      // where the chunk begins in in
+  std::size_t n = 0;       // its length
+  bool last = false;       // the input ends with the chunk: the stage and check finish
+  bool goesOn = false;     // no cut in the chunk: its stage and check go on into the next
+  bool takesOver = false;  // the chunk before goes on into this one...
+  bool handedIn = false;   // ...and has handed its stage and check to it
   std::unique_ptr<Stage> stage;
   std::unique_ptr<Check> check;
   Buffer out;
@@ -59,6 +104,13 @@ struct Job {
   std::exception_ptr error;
 };
 
+// A thread's chunks, and where it sleeps while none of them can go on.
+struct Slot {
+  Job jobs[kJobsPerThread];
+  std::condition_variable wake;
+  bool wantsTurn = false;  // waits for the turn to read from a source read in turn
+};
+
 class Chunks {
  public:
   Chunks(const ChunkWork& work, const Parallelism& parallel, Source& source, Sink* sink,
@@ -66,89 +118,242 @@ class Chunks {
       : work_(work),
         chunkSize_(std::max(parallel.chunkSize, kMinChunk)),
         threads_(std::max(parallel.threads, 1u)),
+        whereTheyPay_(parallel.whereTheyPay),
+        atOffsets_(source.ReadsAt()),
         source_(source),
         sink_(sink),
-        refused_(refused) {}
+        refused_(refused),
+        slots_(threads_),
+        inFlight_(threads_ * kJobsPerThread) {
+    for (Slot& slot : slots_)
+      for (Job& j : slot.jobs) j.owner = &slot;
+  }
 
-  std::optional<Outcome> Run(const Buffer& piece, std::size_t n) {
+  std::optional<Outcome> Run(const Buffer& piece, std::size_t n, unsigned* ranOn) {
     carry_.assign(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(n));
-    std::vector<Job> jobs(threads_);
+    next_ = n;
     // Reserved up front, so that nothing a thread does outside its chunk's steps can throw.
-    handed_.reserve(threads_ + 1);
-    std::vector<std::thread> helpers;
-    helpers.reserve(threads_ - 1);
-    for (std::size_t i = 1; i < jobs.size(); ++i) {
-      try {
-        helpers.emplace_back([this, &job = jobs[i]] { Loop(job); });
-      } catch (...) {
-        break;  // fewer threads
-      }
-    }
-    Loop(jobs[0]);
-    for (std::thread& t : helpers) t.join();
+    helpers_.reserve(threads_ - 1);
+    started_ = Clock::now();
+    if (!whereTheyPay_) StartHelpers(threads_);
+    Loop(slots_[0], true);
+    for (std::thread& t : helpers_) t.join();
+    if (ranOn) *ranOn = 1 + static_cast<unsigned>(helpers_.size());
     if (error_) std::rethrow_exception(error_);
     return std::move(outcome_);
   }
 
  private:
-  // A thread's round: read a chunk, convert it, write its result; until the input ends or a
-  // chunk ends the conversion.
-  void Loop(Job& j) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      Await(lock, readTurn_, [this] { return !reading_ || stopped_; });
-      if (stopped_ || ended_) return;
-      reading_ = true;
-      j.index = read_++;
-      const bool takesOver = goingOn_;  // the chunk before goes on into this one
-      lock.unlock();
-      Read(j);
-      lock.lock();
-      reading_ = false;
-      goingOn_ = j.goesOn;
-      if (j.last || j.error) ended_ = true;
-      readTurn_.notify_one();
-
-      if (takesOver) {
-        auto mine = handed_.end();
-        Await(lock, handedOn_, [&] {
-          mine = std::find_if(handed_.begin(), handed_.end(),
-                              [&](const Handed& h) { return h.to == j.index; });
-          return stopped_ || mine != handed_.end();
-        });
-        if (stopped_) return;
-        j.stage = std::move(mine->stage);
-        j.check = std::move(mine->check);
-        handed_.erase(mine);
+  // Starts helpers until there are threads in all, or as many as can be had.
+  void StartHelpers(unsigned threads) {
+    helping_ = true;
+    for (unsigned i = 1; i < threads; ++i) {
+      try {
+        helpers_.emplace_back([this, &slot = slots_[i]] { Loop(slot, false); });
+      } catch (...) {
+        break;  // fewer threads
       }
-      lock.unlock();
-      if (!j.error) Convert(j);
-      lock.lock();
-      if (j.goesOn) {
-        handed_.push_back({j.index + 1, std::move(j.stage), std::move(j.check)});
-        handedOn_.notify_all();
-      }
-
-      Await(lock, writeTurn_, [&] { return stopped_ || written_ == j.index; });
-      if (stopped_) return;
-      lock.unlock();
-      const bool ends = Write(j);
-      lock.lock();
-      ++written_;
-      if (ends || j.last) Stop();
-      writeTurn_.notify_all();
     }
   }
 
-  // Reads the next chunk: what the chunk before left after its cut, then up to chunkSize_
-  // bytes more, cut where the operation allows. Only one thread reads at a time.
+  // A thread's round: convert a chunk of its own that is cut, else take the next chunk into a
+  // free one, else sleep until one of them can go on; until nothing is left for it to do.
+  void Loop(Slot& me, bool calling) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stopped_) {
+      if (Job* j = Convertible(me)) {
+        ConvertAndWrite(*j, lock);
+        if (calling && !helping_ && !stopped_ && !ended_) JoinIfTheyPay(lock);
+        continue;
+      }
+      bool busy = false;  // a chunk of its own is still to be read, cut or converted
+      Job* free = nullptr;
+      for (Job& j : me.jobs) {
+        // After the last chunk, a chunk read past the end is dropped.
+        if (ended_ && j.state == State::Read && j.index >= cut_) j.state = State::Free;
+        if (j.state == State::Free) free = &j;
+        busy = busy || j.state == State::Reading || j.state == State::Read ||
+               j.state == State::Cut || j.state == State::Converting;
+      }
+      if (ended_ && !busy) return;
+      if (!ended_ && free && (atOffsets_ || !reading_)) {
+        Take(*free, lock);
+        continue;
+      }
+      if (!ended_ && free) me.wantsTurn = true;
+      me.wake.wait(lock);
+    }
+  }
+
+  // The chunk of its own to convert next: cut, and handed the stage it takes over.
+  static Job* Convertible(Slot& me) {
+    Job* next = nullptr;
+    for (Job& j : me.jobs)
+      if (j.state == State::Cut && (!j.takesOver || j.handedIn) && (!next || j.index < next->index))
+        next = &j;
+    return next;
+  }
+
+  // Converts j, hands its stage on where it goes on, and writes it once its turn has come.
+  void ConvertAndWrite(Job& j, std::unique_lock<std::mutex>& lock) {
+    j.state = State::Converting;
+    lock.unlock();
+    const Clock::time_point converting = Clock::now();
+    if (!j.error) Convert(j);
+    const Clock::time_point converted = Clock::now();
+    lock.lock();
+    if (!helping_) convertingTime_ += converted - converting;
+    if (j.goesOn) HandOn(j);
+    j.state = State::Pending;
+    if (!writing_ && written_ == j.index) WriteReady(lock);
+  }
+
+  // Hands j's stage and check to the chunk after it, or keeps them until it is taken.
+  void HandOn(Job& j) {
+    Job* to = inFlight_[(j.index + 1) % inFlight_.size()];
+    if (to && to->index == j.index + 1 && to->state != State::Free) {
+      to->stage = std::move(j.stage);
+      to->check = std::move(j.check);
+      to->handedIn = true;
+      to->owner->wake.notify_one();
+    } else {
+      parked_ = {j.index + 1, std::move(j.stage), std::move(j.check)};
+    }
+  }
+
+  // Takes the next chunk into j and reads it; from a source read in turn it is cut at once.
+  void Take(Job& j, std::unique_lock<std::mutex>& lock) {
+    Clear(j);
+    j.index = taken_++;
+    j.state = State::Reading;
+    inFlight_[j.index % inFlight_.size()] = &j;
+    if (parked_.stage || parked_.check) {
+      if (parked_.to == j.index) {
+        j.stage = std::move(parked_.stage);
+        j.check = std::move(parked_.check);
+        j.handedIn = true;
+      }
+    }
+    if (atOffsets_) {
+      const std::uint64_t at = next_;
+      next_ += chunkSize_;
+      lock.unlock();
+      ReadAt(j, at);
+      lock.lock();
+      j.state = State::Read;
+      CutWhileReady(lock);
+      return;
+    }
+    reading_ = true;
+    lock.unlock();
+    const Clock::time_point reading = Clock::now();
+    Read(j);
+    const Clock::time_point read = Clock::now();
+    lock.lock();
+    if (!helping_) readingTime_ += read - reading;
+    reading_ = false;
+    CutDone(j);
+    // The threads waiting for the turn to read look again.
+    for (Slot& s : slots_) {
+      if (!s.wantsTurn) continue;
+      s.wantsTurn = false;
+      s.wake.notify_one();
+    }
+  }
+
+  // Cuts the chunks read at offsets whose turn has come, one after the other, whichever thread
+  // read them: one thread at a time.
+  void CutWhileReady(std::unique_lock<std::mutex>& lock) {
+    if (cutting_) return;  // the thread cutting looks again once it is done
+    while (!stopped_ && !ended_) {
+      Job* j = inFlight_[cut_ % inFlight_.size()];
+      if (!j || j->index != cut_ || j->state != State::Read) return;
+      cutting_ = true;
+      lock.unlock();
+      Cut(*j);
+      lock.lock();
+      cutting_ = false;
+      CutDone(*j);
+    }
+  }
+
+  // Under the mutex, once j is cut: the next chunk's turn.
+  void CutDone(Job& j) {
+    j.takesOver = goingOn_;
+    goingOn_ = j.goesOn;
+    cut_ = j.index + 1;
+    j.state = State::Cut;
+    j.owner->wake.notify_one();
+    if (j.last || j.error) {
+      ended_ = true;
+      for (Slot& s : slots_) s.wake.notify_all();
+    }
+  }
+
+  // Once the calling thread has converted alone for a while, starts the others where they pay:
+  // always where the chunks are read at offsets, side by side; else only as many as keep the
+  // reading, which goes in turn, from holding them up.
+  void JoinIfTheyPay(std::unique_lock<std::mutex>& lock) {
+    const Clock::time_point now = Clock::now();
+    if (now - started_ < kAloneFirst) return;
+    unsigned threads = threads_;
+    if (!atOffsets_) {
+      const auto read = std::max(readingTime_.count(), Clock::duration::rep{1});
+      const auto whole = read + convertingTime_.count();
+      threads = static_cast<unsigned>(std::min<Clock::duration::rep>(threads_, whole / read));
+      if (threads < 2) {
+        // Not now; asked again after as long again.
+        started_ = now;
+        return;
+      }
+    }
+    lock.unlock();
+    StartHelpers(threads);
+    lock.lock();
+  }
+
+  // Reads the chunk's own bytes from offset at; any thread, side by side with the others.
+  void ReadAt(Job& j, std::uint64_t at) {
+    try {
+      if (j.in.size() < kCarryRoom + chunkSize_) j.in.resize(kCarryRoom + chunkSize_);
+      std::size_t got = 0;
+      while (got < chunkSize_) {
+        const std::size_t k =
+            source_.ReadAt(at + got, j.in.data() + kCarryRoom + got, chunkSize_ - got);
+        if (k == 0) break;
+        got += k;
+      }
+      j.got = got;
+    } catch (...) {
+      j.error = std::current_exception();
+    }
+  }
+
+  // Puts what the chunk before left in front of the bytes ReadAt read, and cuts the chunk.
+  // In turn.
+  void Cut(Job& j) {
+    if (j.error) return;
+    try {
+      const std::size_t have = carry_.size();
+      if (have <= kCarryRoom) {
+        j.at = kCarryRoom - have;
+      } else {
+        j.in.resize(have + j.got);
+        std::copy_backward(j.in.begin() + kCarryRoom,
+                           j.in.begin() + static_cast<std::ptrdiff_t>(kCarryRoom + j.got),
+                           j.in.begin() + static_cast<std::ptrdiff_t>(have + j.got));
+        j.at = 0;
+      }
+      std::copy(carry_.begin(), carry_.end(), j.in.data() + j.at);
+      CutAt(j, have);
+    } catch (...) {
+      j.error = std::current_exception();
+    }
+  }
+
+  // Reads the next chunk from the source: what the chunk before left after its cut, then up to
+  // chunkSize_ bytes more, and cuts it. In turn.
   void Read(Job& j) {
-    j.m = 0;
-    j.failed.reset();
-    j.refused = false;
-    j.error = nullptr;
-    j.stage.reset();
-    j.check.reset();
     try {
       // The bytes left over go first, placed so that the read after them lands on a boundary
       // of the buffer's alignment.
@@ -157,16 +362,34 @@ class Chunks {
       if (j.in.size() < j.at + have + chunkSize_) j.in.resize(j.at + have + chunkSize_);
       char* const chunk = j.in.data() + j.at;
       std::copy(carry_.begin(), carry_.end(), chunk);
-      const std::size_t got = ReadFull(source_, chunk + have, chunkSize_);
-      const std::size_t length = have + got;
-      j.last = got < chunkSize_;
-      const std::size_t k = j.last ? length : work_.op.cut(chunk, length);
-      j.goesOn = !j.last && k == 0;
-      j.n = j.goesOn ? length : k;
-      carry_.assign(chunk + j.n, chunk + length);
+      j.got = ReadFull(source_, chunk + have, chunkSize_);
+      CutAt(j, have);
     } catch (...) {
       j.error = std::current_exception();
     }
+  }
+
+  static void Clear(Job& j) {
+    j.takesOver = j.handedIn = false;
+    j.m = 0;
+    j.got = 0;
+    j.failed.reset();
+    j.refused = false;
+    j.error = nullptr;
+    j.stage.reset();
+    j.check.reset();
+  }
+
+  // With the chunk's bytes at j.at (have left over, then j.got read), cuts it where the
+  // operation allows and keeps what follows the cut for the next chunk.
+  void CutAt(Job& j, std::size_t have) {
+    char* const chunk = j.in.data() + j.at;
+    const std::size_t length = have + j.got;
+    j.last = j.got < chunkSize_;
+    const std::size_t k = j.last ? length : work_.op.cut(chunk, length);
+    j.goesOn = !j.last && k == 0;
+    j.n = j.goesOn ? length : k;
+    carry_.assign(chunk + j.n, chunk + length);
   }
 
   // Converts the chunk in j.
@@ -201,8 +424,25 @@ class Chunks {
     if (j.out.size() - j.m < bound) j.out.resize(std::max(j.m + bound, 2 * j.out.size()));
   }
 
+  // Writes the next chunk's result while it is ready, and those after it; one thread at a time.
+  void WriteReady(std::unique_lock<std::mutex>& lock) {
+    writing_ = true;
+    while (!stopped_) {
+      Job* j = inFlight_[written_ % inFlight_.size()];
+      if (!j || j->index != written_ || j->state != State::Pending) break;
+      lock.unlock();
+      const bool ends = Write(*j);
+      lock.lock();
+      ++written_;
+      j->state = State::Free;
+      j->owner->wake.notify_one();
+      if (ends || j->last) Stop();
+    }
+    writing_ = false;
+  }
+
   // Writes the chunk's result, every chunk before it written; true when the chunk ends the
-  // conversion (its outcome or error kept for Run). Only one thread writes at a time.
+  // conversion (its outcome or error kept for Run).
   bool Write(Job& j) {
     try {
       if (j.error) std::rethrow_exception(j.error);
@@ -222,38 +462,50 @@ class Chunks {
     }
   }
 
-  // Under the mutex: every thread leaves at its next turn.
+  // Under the mutex: every thread leaves at its next step.
   void Stop() {
     stopped_ = true;
-    readTurn_.notify_all();
-    handedOn_.notify_all();
+    for (Slot& s : slots_) s.wake.notify_all();
   }
 
   const ChunkWork& work_;
   const std::size_t chunkSize_;
   const unsigned threads_;
+  const bool whereTheyPay_;
+  const bool atOffsets_;
   Source& source_;
   Sink* const sink_;
   const Outcome& refused_;
+  std::vector<Slot> slots_;
+  std::vector<std::thread> helpers_;  // touched by the calling thread only
 
   std::mutex mutex_;
-  std::condition_variable readTurn_, handedOn_, writeTurn_;
-  bool reading_ = false;  // a thread reads a chunk
-  bool ended_ = false;    // the input's last chunk has been read
-  bool stopped_ = false;  // the last chunk is written, or a chunk ended the conversion
-  std::uint64_t read_ = 0, written_ = 0;  // chunks read, and written
-  // Read by the thread whose turn it is: the bytes after the last chunk's cut, and whether
-  // that chunk goes on into the next.
+  bool helping_ = false;     // the helpers have been started
+  bool reading_ = false;     // a thread reads a chunk from a source read in turn
+  bool cutting_ = false;     // a thread cuts chunks read at offsets
+  bool writing_ = false;     // a thread writes results
+  bool ended_ = false;       // the input's last chunk has been cut
+  bool stopped_ = false;     // the last chunk is written, or a chunk ended the conversion
+  std::uint64_t taken_ = 0;  // chunks taken
+  std::uint64_t cut_ = 0;    // chunks cut
+  std::uint64_t written_ = 0;
+  std::uint64_t next_ = 0;  // the offset of the next chunk's bytes, read at offsets
+  // The chunks taken and not yet written, each at its index modulo the number of jobs (there
+  // are never more of them); the others there are stale.
+  std::vector<Job*> inFlight_;
+  // Of the cut last made: the bytes after it, and whether that chunk goes on into the next.
   Buffer carry_;
   bool goingOn_ = false;
-  // The stages and checks of chunks that go on, each for the chunk after it: one for each
-  // chunk held by a thread and one for the chunk to be read next, at most.
+  // The stage and check that a chunk which goes on hands to the next before that is taken.
   struct Handed {
-    std::uint64_t to;
+    std::uint64_t to = 0;
     std::unique_ptr<Stage> stage;
     std::unique_ptr<Check> check;
-  };
-  std::vector<Handed> handed_;
+  } parked_;
+  // The calling thread's time so far, while it converts alone: since it began (or last looked
+  // whether the others pay), reading, and converting.
+  Clock::time_point started_;
+  Clock::duration readingTime_{}, convertingTime_{};
   std::optional<Outcome> outcome_;
   std::exception_ptr error_;
 };
@@ -262,9 +514,9 @@ class Chunks {
 
 std::optional<Outcome> ConvertInChunks(const ChunkWork& work, Source& source, Buffer& piece,
                                        std::size_t n, Sink* sink, const Outcome& refused,
-                                       const Parallelism& parallel) {
+                                       const Parallelism& parallel, unsigned* ranOn) {
   Chunks chunks(work, parallel, source, sink, refused);
-  return chunks.Run(piece, n);
+  return chunks.Run(piece, n, ranOn);
 }
 
 }  // namespace pipeline

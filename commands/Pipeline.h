@@ -476,10 +476,11 @@ struct ChunkWork {
 // is one) in order; the outcome is that of the first chunk, in order, whose check fails (the
 // check's outcome) or whose stage refuses it (refused), and an exception of a chunk (its
 // reading, conversion or writing) is raised once the chunks before it are written. The source
-// is read, and sink written, by one thread at a time, on any of them.
+// is read (unless it reads at offsets), and sink written, by one thread at a time, on any of
+// them. ranOn, when given, is set to the number of threads the conversion ran on.
 std::optional<Outcome> ConvertInChunks(const ChunkWork& work, Source& source, Buffer& piece,
                                        std::size_t n, Sink* sink, const Outcome& refused,
-                                       const Parallelism& parallel);
+                                       const Parallelism& parallel, unsigned* ranOn = nullptr);
 
 }  // namespace pipeline
 }  // namespace morvane

@@ -1,12 +1,19 @@
 #include "commands/Streaming.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include "commands/Pipeline.h"
 
 namespace morvane {
+
+std::size_t Source::ReadAt(std::uint64_t, char*, std::size_t) {
+  throw std::logic_error("the input cannot be read at an offset");
+}
+
 namespace pipeline {
 namespace {
 
@@ -45,7 +52,7 @@ class HeldSink final : public Sink {
   std::unique_ptr<Spill> spill_;
 };
 
-// Counts the bytes read through it.
+// Counts the bytes read through it, by any thread.
 class CountedSource final : public Source {
  public:
   explicit CountedSource(Source& source) : source_(source) {}
@@ -59,7 +66,13 @@ class CountedSource final : public Source {
     return source_.Rewind();
   }
   bool Changed() override { return source_.Changed(); }
-  std::uint64_t count = 0;
+  bool ReadsAt() const override { return source_.ReadsAt(); }
+  std::size_t ReadAt(std::uint64_t at, char* buffer, std::size_t n) override {
+    const std::size_t k = source_.ReadAt(at, buffer, n);
+    count += k;
+    return k;
+  }
+  std::atomic<std::uint64_t> count = 0;
 
  private:
   Source& source_;
@@ -225,11 +238,15 @@ Outcome RunStreamed(const Button& button, const Settings& settings, Source& sour
     // see the bytes the first one passed: the same count, passing the same check, the file
     // unchanged by its size and modification time.
     CountedSource counted(source);
+    // Where threads paid on the first reading, they are started at once for the second.
+    Parallelism second = parallel;
     if (inChunks) {
       n = ReadPiece(counted, piece);
-      if (std::optional<Outcome> failed =
-              ConvertInChunks(chunked(false, true), counted, piece, n, nullptr, {}, parallel))
+      unsigned ranOn = 1;
+      if (std::optional<Outcome> failed = ConvertInChunks(chunked(false, true), counted, piece, n,
+                                                          nullptr, {}, parallel, &ranOn))
         return *failed;
+      if (parallel.whereTheyPay && ranOn > 1) second = {ranOn, parallel.chunkSize, false};
     } else {
       while ((n = ReadPiece(counted, piece)) != 0) {
         if (std::optional<Outcome> failed = check->Feed(piece.data(), n)) return *failed;
@@ -249,7 +266,7 @@ Outcome RunStreamed(const Button& button, const Settings& settings, Source& sour
       n = ReadPiece(counted, piece);
       const std::optional<Outcome> failed =
           inChunks ? ConvertInChunks(chunked(true, check != nullptr), counted, piece, n, &sink, {},
-                                     parallel)
+                                     second)
                    : Convert(*stage, check.get(), counted, piece, n, sink);
       if (failed) throw InputChanged();
     } catch (const Exception&) {

@@ -28,6 +28,13 @@ class Source {
   // True when the input is no longer what the first reading saw (a file appended to or saved
   // over between two readings). Asked after each reading of a source read twice.
   virtual bool Changed() { return false; }
+  // True when ReadAt may be used: the input can be read at any offset, by several threads at
+  // once (a regular file).
+  virtual bool ReadsAt() const { return false; }
+  // Reads up to n bytes from offset at of the input (counted from where the first Read began,
+  // which is where Rewind goes back to) into buffer; returns how many, 0 only at the end of the
+  // input. Where Read goes on from afterwards is not defined until the next Rewind.
+  virtual std::size_t ReadAt(std::uint64_t at, char* buffer, std::size_t n);
 };
 
 // Thrown by RunStreamed when a source read twice turned out different the second time; part
@@ -69,14 +76,20 @@ inline constexpr std::size_t DefaultPieceSize = 256 * 1024;
 // not-hex) convert chunks of about chunkSize bytes side by side, each chunk's result written
 // in turn: the bytes written and the outcome are those of one thread. An input of no more than
 // one piece is converted on the calling thread alone.
+//
+// With whereTheyPay, threads is the most that are used: the conversion starts on the calling
+// thread alone, and the others join it only once it has run for a while (so that a short input
+// never pays for starting them), and, on a source that cannot be read at offsets, only while
+// converting a chunk takes longer than reading it (the reading is done one chunk at a time).
 inline constexpr std::size_t DefaultChunkSize = 256 * 1024;
 struct Parallelism {
   unsigned threads = 1;
   std::size_t chunkSize = DefaultChunkSize;
+  bool whereTheyPay = false;
 };
 
-// The threads morvane-cli converts on unless told otherwise: the processor's hardware threads,
-// at most MaxDefaultThreads, which keeps the chunks in flight to a few MiB.
+// The threads morvane-cli converts on unless told otherwise: the processors the process may run
+// on, at most MaxDefaultThreads, which keeps the chunks in flight to a few MiB.
 inline constexpr unsigned MaxDefaultThreads = 4;
 unsigned DefaultThreads();
 

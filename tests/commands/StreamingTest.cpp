@@ -179,20 +179,24 @@ std::vector<std::string> ChunkInputs() {
 TEST(Streaming, InChunksGivesTheWholeTextOutcome) {
   std::vector<std::string> inputs = Inputs();
   for (std::string& s : ChunkInputs()) inputs.push_back(std::move(s));
-  const Parallelism plans[] = {{2, 64}, {3, 100}, {8, 1000}, {4, 1}};
+  const Parallelism plans[] = {{2, 64}, {3, 100}, {8, 1000}, {4, 1}, {4, 64, true}};
+  enum Kind { Pipe, File, FileAtOffsets };
   for (const Button& b : Buttons()) {
     if (!IsStreamed(b)) continue;
     for (const std::string& input : inputs) {
       CommandLayer layer(kTestKeys);
       const Outcome whole = layer.Run(b, input);
       for (const Parallelism& plan : plans) {
-        for (bool rewindable : {false, true}) {
+        for (Kind kind : {Pipe, File, FileAtOffsets}) {
           SCOPED_TRACE(std::string(b.name) + " threads " + std::to_string(plan.threads) +
                        " chunk " + std::to_string(plan.chunkSize) +
-                       (rewindable ? " file " : " pipe ") + std::to_string(input.size()) +
-                       " bytes");
-          MemorySource source(input, rewindable,
-                              kit::ShortReads(input.size(), static_cast<unsigned>(plan.threads)));
+                       (kind == Pipe   ? " pipe "
+                        : kind == File ? " file "
+                                       : " file at offsets ") +
+                       std::to_string(input.size()) + " bytes");
+          MemorySource source(input, kind != Pipe,
+                              kit::ShortReads(input.size(), static_cast<unsigned>(plan.threads)),
+                              kind == FileAtOffsets);
           MemorySink sink;
           const Outcome o = RunStreamed(b, kTestKeys, source, sink, 64, nullptr, HoldLimit, plan);
           ASSERT_NO_FATAL_FAILURE(ExpectTheWholeTextOutcome(whole, o, sink));
