@@ -147,6 +147,10 @@ class FdSource final : public Source {
   }
   bool Rewind() override { return start_ >= 0 && ::lseek(fd_, start_, SEEK_SET) == start_; }
   bool ReadsAt() const override { return start_ >= 0 && cli::ReadsAtOffsets; }
+  std::optional<std::uint64_t> Size() const override {
+    if (start_ < 0 || first_.st_size < start_) return std::nullopt;
+    return static_cast<std::uint64_t>(first_.st_size - start_);
+  }
   std::size_t ReadAt(std::uint64_t at, char* buffer, std::size_t n) override {
     for (;;) {
       const long k = cli::ReadAt(fd_, buffer, n, static_cast<long long>(start_ + at));

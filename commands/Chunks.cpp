@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -54,17 +56,28 @@ unsigned DefaultThreads() {
 namespace pipeline {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // The bytes a stage is fed at a time within a chunk: bounds the room reserved ahead of a feed.
 constexpr std::size_t kFeedStep = 64 * 1024;
 
 // The chunks each thread has: one to convert while the other waits to be written.
 constexpr unsigned kJobsPerThread = 2;
 
-// Where the threads join only where they pay: how long the calling thread converts alone
-// first. Starting a thread and waking it costs some tens of microseconds here.
-constexpr Clock::duration kAloneFirst = std::chrono::microseconds(500);
+// Bytes whose buffer needs no zeroing when it grows: every byte is written before it is read.
+template <class T>
+struct RawAllocator : AlignedAllocator<T> {
+  RawAllocator() = default;
+  template <class U>
+  RawAllocator(const RawAllocator<U>&) noexcept {}
+  template <class U>
+  struct rebind {
+    using other = RawAllocator<U>;
+  };
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+};
+using RawBuffer = std::vector<char, RawAllocator<char>>;
 
 // Room before a chunk read at an offset for the bytes that the chunk before left after its
 // cut; more than this moves the chunk's bytes up.
@@ -87,9 +100,9 @@ struct Job {
   Slot* owner = nullptr;  // the thread that reads and converts it
   State state = State::Free;
   std::uint64_t index = 0;  // the chunk's place in the input
-  Buffer in;
+  RawBuffer in;
+  const char* bytes = nullptr;  // where the chunk begins: in in, or in the first piece
   std::size_t got = 0;     // bytes read from the source into in, after what the chunk before left
-  std::size_t at = 0;      // where the chunk begins in in
   std::size_t n = 0;       // its length
   bool last = false;       // the input ends with the chunk: the stage and check finish
   bool goesOn = false;     // no cut in the chunk: its stage and check go on into the next
@@ -97,7 +110,7 @@ struct Job {
   bool handedIn = false;   // ...and has handed its stage and check to it
   std::unique_ptr<Stage> stage;
   std::unique_ptr<Check> check;
-  Buffer out;
+  RawBuffer out;
   std::size_t m = 0;  // bytes of out written
   std::optional<Outcome> failed;
   bool refused = false;
@@ -118,7 +131,6 @@ class Chunks {
       : work_(work),
         chunkSize_(std::max(parallel.chunkSize, kMinChunk)),
         threads_(std::max(parallel.threads, 1u)),
-        whereTheyPay_(parallel.whereTheyPay),
         atOffsets_(source.ReadsAt()),
         source_(source),
         sink_(sink),
@@ -129,14 +141,28 @@ class Chunks {
       for (Job& j : slot.jobs) j.owner = &slot;
   }
 
-  std::optional<Outcome> Run(const Buffer& piece, std::size_t n, unsigned* ranOn) {
-    carry_.assign(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(n));
-    next_ = n;
+  std::optional<Outcome> Run(const Buffer& piece, std::size_t n, std::uint64_t at,
+                             std::unique_ptr<Stage> stage, std::unique_ptr<Check> check,
+                             unsigned* ranOn) {
+    // The piece is the first chunk, converted where it is, on the stage and check handed in.
+    Job& first = slots_[0].jobs[0];
+    first.bytes = piece.data();
+    first.got = n;
+    Cut(first, 0, false);
+    inFlight_[0] = &first;
+    taken_ = 1;
+    goingOn_ = stage || check;
+    CutDone(first);
+    if (first.takesOver) {
+      first.stage = std::move(stage);
+      first.check = std::move(check);
+      first.handedIn = true;
+    }
+    next_ = at;
     // Reserved up front, so that nothing a thread does outside its chunk's steps can throw.
     helpers_.reserve(threads_ - 1);
-    started_ = Clock::now();
-    if (!whereTheyPay_) StartHelpers(threads_);
-    Loop(slots_[0], true);
+    StartHelpers();
+    Loop(slots_[0]);
     for (std::thread& t : helpers_) t.join();
     if (ranOn) *ranOn = 1 + static_cast<unsigned>(helpers_.size());
     if (error_) std::rethrow_exception(error_);
@@ -144,12 +170,11 @@ class Chunks {
   }
 
  private:
-  // Starts helpers until there are threads in all, or as many as can be had.
-  void StartHelpers(unsigned threads) {
-    helping_ = true;
-    for (unsigned i = 1; i < threads; ++i) {
+  // Starts helpers until there are threads_ in all, or as many as can be had.
+  void StartHelpers() {
+    for (unsigned i = 1; i < threads_; ++i) {
       try {
-        helpers_.emplace_back([this, &slot = slots_[i]] { Loop(slot, false); });
+        helpers_.emplace_back([this, &slot = slots_[i]] { Loop(slot); });
       } catch (...) {
         break;  // fewer threads
       }
@@ -158,12 +183,11 @@ class Chunks {
 
   // A thread's round: convert a chunk of its own that is cut, else take the next chunk into a
   // free one, else sleep until one of them can go on; until nothing is left for it to do.
-  void Loop(Slot& me, bool calling) {
+  void Loop(Slot& me) {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopped_) {
       if (Job* j = Convertible(me)) {
         ConvertAndWrite(*j, lock);
-        if (calling && !helping_ && !stopped_ && !ended_) JoinIfTheyPay(lock);
         continue;
       }
       bool busy = false;  // a chunk of its own is still to be read, cut or converted
@@ -171,7 +195,8 @@ class Chunks {
       for (Job& j : me.jobs) {
         // After the last chunk, a chunk read past the end is dropped.
         if (ended_ && j.state == State::Read && j.index >= cut_) j.state = State::Free;
-        if (j.state == State::Free) free = &j;
+        // The first free one, so that a thread alone converts in the same memory throughout.
+        if (j.state == State::Free && !free) free = &j;
         busy = busy || j.state == State::Reading || j.state == State::Read ||
                j.state == State::Cut || j.state == State::Converting;
       }
@@ -198,11 +223,8 @@ class Chunks {
   void ConvertAndWrite(Job& j, std::unique_lock<std::mutex>& lock) {
     j.state = State::Converting;
     lock.unlock();
-    const Clock::time_point converting = Clock::now();
     if (!j.error) Convert(j);
-    const Clock::time_point converted = Clock::now();
     lock.lock();
-    if (!helping_) convertingTime_ += converted - converting;
     if (j.goesOn) HandOn(j);
     j.state = State::Pending;
     if (!writing_ && written_ == j.index) WriteReady(lock);
@@ -246,11 +268,8 @@ class Chunks {
     }
     reading_ = true;
     lock.unlock();
-    const Clock::time_point reading = Clock::now();
     Read(j);
-    const Clock::time_point read = Clock::now();
     lock.lock();
-    if (!helping_) readingTime_ += read - reading;
     reading_ = false;
     CutDone(j);
     // The threads waiting for the turn to read look again.
@@ -270,7 +289,7 @@ class Chunks {
       if (!j || j->index != cut_ || j->state != State::Read) return;
       cutting_ = true;
       lock.unlock();
-      Cut(*j);
+      CutRead(*j);
       lock.lock();
       cutting_ = false;
       CutDone(*j);
@@ -288,28 +307,6 @@ class Chunks {
       ended_ = true;
       for (Slot& s : slots_) s.wake.notify_all();
     }
-  }
-
-  // Once the calling thread has converted alone for a while, starts the others where they pay:
-  // always where the chunks are read at offsets, side by side; else only as many as keep the
-  // reading, which goes in turn, from holding them up.
-  void JoinIfTheyPay(std::unique_lock<std::mutex>& lock) {
-    const Clock::time_point now = Clock::now();
-    if (now - started_ < kAloneFirst) return;
-    unsigned threads = threads_;
-    if (!atOffsets_) {
-      const auto read = std::max(readingTime_.count(), Clock::duration::rep{1});
-      const auto whole = read + convertingTime_.count();
-      threads = static_cast<unsigned>(std::min<Clock::duration::rep>(threads_, whole / read));
-      if (threads < 2) {
-        // Not now; asked again after as long again.
-        started_ = now;
-        return;
-      }
-    }
-    lock.unlock();
-    StartHelpers(threads);
-    lock.lock();
   }
 
   // Reads the chunk's own bytes from offset at; any thread, side by side with the others.
@@ -331,21 +328,20 @@ class Chunks {
 
   // Puts what the chunk before left in front of the bytes ReadAt read, and cuts the chunk.
   // In turn.
-  void Cut(Job& j) {
+  void CutRead(Job& j) {
     if (j.error) return;
     try {
       const std::size_t have = carry_.size();
-      if (have <= kCarryRoom) {
-        j.at = kCarryRoom - have;
-      } else {
+      std::size_t at = kCarryRoom - std::min(have, kCarryRoom);
+      if (have > kCarryRoom) {
         j.in.resize(have + j.got);
         std::copy_backward(j.in.begin() + kCarryRoom,
                            j.in.begin() + static_cast<std::ptrdiff_t>(kCarryRoom + j.got),
                            j.in.begin() + static_cast<std::ptrdiff_t>(have + j.got));
-        j.at = 0;
       }
-      std::copy(carry_.begin(), carry_.end(), j.in.data() + j.at);
-      CutAt(j, have);
+      std::copy(carry_.begin(), carry_.end(), j.in.data() + at);
+      j.bytes = j.in.data() + at;
+      Cut(j, have, j.got < chunkSize_);
     } catch (...) {
       j.error = std::current_exception();
     }
@@ -358,12 +354,13 @@ class Chunks {
       // The bytes left over go first, placed so that the read after them lands on a boundary
       // of the buffer's alignment.
       const std::size_t have = carry_.size();
-      j.at = (kBufferAlignment - have % kBufferAlignment) % kBufferAlignment;
-      if (j.in.size() < j.at + have + chunkSize_) j.in.resize(j.at + have + chunkSize_);
-      char* const chunk = j.in.data() + j.at;
+      const std::size_t at = (kBufferAlignment - have % kBufferAlignment) % kBufferAlignment;
+      if (j.in.size() < at + have + chunkSize_) j.in.resize(at + have + chunkSize_);
+      char* const chunk = j.in.data() + at;
       std::copy(carry_.begin(), carry_.end(), chunk);
       j.got = ReadFull(source_, chunk + have, chunkSize_);
-      CutAt(j, have);
+      j.bytes = chunk;
+      Cut(j, have, j.got < chunkSize_);
     } catch (...) {
       j.error = std::current_exception();
     }
@@ -380,16 +377,16 @@ class Chunks {
     j.check.reset();
   }
 
-  // With the chunk's bytes at j.at (have left over, then j.got read), cuts it where the
-  // operation allows and keeps what follows the cut for the next chunk.
-  void CutAt(Job& j, std::size_t have) {
-    char* const chunk = j.in.data() + j.at;
+  // With the chunk's bytes at j.bytes (have left over, then j.got read), cuts it where the
+  // operation allows (the whole of it when it is the last) and keeps what follows the cut for
+  // the next chunk.
+  void Cut(Job& j, std::size_t have, bool last) {
     const std::size_t length = have + j.got;
-    j.last = j.got < chunkSize_;
-    const std::size_t k = j.last ? length : work_.op.cut(chunk, length);
-    j.goesOn = !j.last && k == 0;
+    j.last = last;
+    const std::size_t k = last ? length : work_.op.cut(j.bytes, length);
+    j.goesOn = !last && k == 0;
     j.n = j.goesOn ? length : k;
-    carry_.assign(chunk + j.n, chunk + length);
+    carry_.assign(j.bytes + j.n, j.bytes + length);
   }
 
   // Converts the chunk in j.
@@ -397,8 +394,13 @@ class Chunks {
     try {
       if (work_.stage && !j.stage) j.stage = work_.op.pipeline(work_.settings);
       if (work_.check && !j.check) j.check = work_.op.MakeCheck(work_.writes);
+      // Room for the whole result at once, of this chunk and of the chunks that follow (as
+      // long as their leftovers stay short): a buffer grown touches fresh memory again.
+      if (j.stage)
+        Reserve(
+            j, j.stage->FeedBound(std::max(j.n, chunkSize_ + kCarryRoom)) + j.stage->FinishBound());
       for (std::size_t at = 0; at < j.n;) {
-        const char* in = j.in.data() + j.at + at;
+        const char* in = j.bytes + at;
         const std::size_t k = std::min(kFeedStep, j.n - at);
         at += k;
         if (j.check && (j.failed = j.check->Feed(in, k))) return;
@@ -420,8 +422,13 @@ class Chunks {
     }
   }
 
+  // Room for bound more bytes of result; of what the buffer held, only the result so far is
+  // kept (a buffer grown in place would copy all of it into fresh memory).
   static void Reserve(Job& j, std::size_t bound) {
-    if (j.out.size() - j.m < bound) j.out.resize(std::max(j.m + bound, 2 * j.out.size()));
+    if (j.out.size() - j.m >= bound) return;
+    RawBuffer more(std::max(j.m + bound, j.out.size() + j.out.size() / 2));
+    std::copy(j.out.begin(), j.out.begin() + static_cast<std::ptrdiff_t>(j.m), more.begin());
+    j.out.swap(more);
   }
 
   // Writes the next chunk's result while it is ready, and those after it; one thread at a time.
@@ -471,7 +478,6 @@ class Chunks {
   const ChunkWork& work_;
   const std::size_t chunkSize_;
   const unsigned threads_;
-  const bool whereTheyPay_;
   const bool atOffsets_;
   Source& source_;
   Sink* const sink_;
@@ -480,7 +486,6 @@ class Chunks {
   std::vector<std::thread> helpers_;  // touched by the calling thread only
 
   std::mutex mutex_;
-  bool helping_ = false;     // the helpers have been started
   bool reading_ = false;     // a thread reads a chunk from a source read in turn
   bool cutting_ = false;     // a thread cuts chunks read at offsets
   bool writing_ = false;     // a thread writes results
@@ -502,21 +507,53 @@ class Chunks {
     std::unique_ptr<Stage> stage;
     std::unique_ptr<Check> check;
   } parked_;
-  // The calling thread's time so far, while it converts alone: since it began (or last looked
-  // whether the others pay), reading, and converting.
-  Clock::time_point started_;
-  Clock::duration readingTime_{}, convertingTime_{};
   std::optional<Outcome> outcome_;
   std::exception_ptr error_;
 };
 
 }  // namespace
 
+Payoff::Payoff(const Parallelism& parallel, const Source& source)
+    : threads_(parallel.threads),
+      each_(parallel.each),
+      atOffsets_(source.ReadsAt()),
+      size_(source.Size()) {}
+
+unsigned Payoff::After(std::size_t n, Clock::duration read, Clock::duration converted,
+                       std::uint64_t consumed) {
+  using Rep = Clock::duration::rep;
+  ++pieces_;
+  reading_ += read;
+  converting_ += converted;
+  if (each_ == Clock::duration::zero()) return threads_;
+  Rep threads = threads_;
+  if (size_) {
+    // The first piece also pays for the first use of its result's memory.
+    if (pieces_ >= 2 && n > 0) {
+      const double perByte =
+          static_cast<double>((read + converted).count()) / static_cast<double>(n);
+      if (fastest_ == 0 || perByte < fastest_) fastest_ = perByte;
+    }
+    if (fastest_ == 0 || *size_ <= consumed) return 1;
+    const double left = fastest_ * static_cast<double>(*size_ - consumed);
+    threads = std::min(threads, static_cast<Rep>(left / static_cast<double>(each_.count())));
+  } else if (reading_ + converting_ < each_) {
+    return 1;
+  }
+  if (!atOffsets_) {
+    // The chunks are read in turn: no more threads than keep the reading from holding them up.
+    const Rep r = std::max(reading_.count(), Rep{1});
+    threads = std::min(threads, (r + converting_.count()) / r);
+  }
+  return threads < 2 ? 1 : static_cast<unsigned>(threads);
+}
+
 std::optional<Outcome> ConvertInChunks(const ChunkWork& work, Source& source, Buffer& piece,
                                        std::size_t n, Sink* sink, const Outcome& refused,
-                                       const Parallelism& parallel, unsigned* ranOn) {
+                                       const Parallelism& parallel, Begun begun, unsigned* ranOn) {
   Chunks chunks(work, parallel, source, sink, refused);
-  return chunks.Run(piece, n, ranOn);
+  return chunks.Run(piece, n, begun.before + n, std::move(begun.stage), std::move(begun.check),
+                    ranOn);
 }
 
 }  // namespace pipeline

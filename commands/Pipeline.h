@@ -5,6 +5,7 @@
 // Internal to the command layer.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -427,8 +428,11 @@ struct Operation {
   // pipeline over the whole: given the bytes of a chunk, the largest k <= n after which the
   // stage and the check are as new, or 0 when there is none. A chunk whose bytes have no cut
   // goes on with the stage and check of the one before, so a rule that can give 0 for n of
-  // kMinChunk or more must not depend on what came before in. Null where the state runs
-  // through the whole input.
+  // kMinChunk or more must not depend on what came before in. A conversion begun piece by
+  // piece goes on in chunks from an offset of the input that is a multiple of kCutPeriod,
+  // where the first chunk takes over its stage and check: a rule may depend on what came
+  // before in only through the count of those bytes modulo kCutPeriod (whole pairs, whole
+  // groups of three). Null where the state runs through the whole input.
   std::size_t (*cut)(const char* in, std::size_t n) = nullptr;
 
   constexpr bool Produces() const { return pipeline || whole || !answer.empty(); }
@@ -458,6 +462,9 @@ inline std::size_t ReadFull(Source& source, char* buffer, std::size_t n) {
   return got;
 }
 
+// See Operation::cut.
+constexpr std::size_t kCutPeriod = 6;
+
 // The smallest chunk that ConvertInChunks reads.
 constexpr std::size_t kMinChunk = 64;
 
@@ -478,9 +485,45 @@ struct ChunkWork {
 // reading, conversion or writing) is raised once the chunks before it are written. The source
 // is read (unless it reads at offsets), and sink written, by one thread at a time, on any of
 // them. ranOn, when given, is set to the number of threads the conversion ran on.
+//
+// A conversion begun on the calling thread goes on in chunks from piece: begun gives the bytes
+// of the input before piece and the stage and check that they went through, which the first
+// chunk takes over.
+struct Begun {
+  std::uint64_t before = 0;
+  std::unique_ptr<Stage> stage;
+  std::unique_ptr<Check> check;
+};
 std::optional<Outcome> ConvertInChunks(const ChunkWork& work, Source& source, Buffer& piece,
                                        std::size_t n, Sink* sink, const Outcome& refused,
-                                       const Parallelism& parallel, unsigned* ranOn = nullptr);
+                                       const Parallelism& parallel, Begun begun = {},
+                                       unsigned* ranOn = nullptr);
+
+using Clock = std::chrono::steady_clock;
+
+// Judges, after each piece that a conversion on the calling thread has read and converted,
+// whether going on in chunks on more threads would pay: where each thread would have at least
+// parallel.each of work (estimated from the fastest piece after the first and the bytes left,
+// where the source knows its size; else once the conversion has run that long), and where the
+// reading goes in turn, no more of them than keep the reading from holding them up. At most
+// parallel.threads.
+class Payoff {
+ public:
+  Payoff(const Parallelism& parallel, const Source& source);
+  // After a piece of n bytes, read in read and converted in converted, with consumed bytes of
+  // the input read so far: the threads to go on on, or 1 to go on as before.
+  unsigned After(std::size_t n, Clock::duration read, Clock::duration converted,
+                 std::uint64_t consumed);
+
+ private:
+  unsigned threads_;
+  Clock::duration each_;
+  bool atOffsets_;
+  std::optional<std::uint64_t> size_;
+  unsigned pieces_ = 0;
+  Clock::duration reading_{}, converting_{};
+  double fastest_ = 0;  // clock ticks a byte, of the fastest piece after the first
+};
 
 }  // namespace pipeline
 }  // namespace morvane

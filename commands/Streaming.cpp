@@ -67,6 +67,7 @@ class CountedSource final : public Source {
   }
   bool Changed() override { return source_.Changed(); }
   bool ReadsAt() const override { return source_.ReadsAt(); }
+  std::optional<std::uint64_t> Size() const override { return source_.Size(); }
   std::size_t ReadAt(std::uint64_t at, char* buffer, std::size_t n) override {
     const std::size_t k = source_.ReadAt(at, buffer, n);
     count += k;
@@ -126,42 +127,70 @@ Outcome RefusedOutcome(Area writes) {
   return Outcome{Outcome::Kind::Write, writes, {}};
 }
 
-// Converts the pieces of the source, starting with the n bytes already in piece. With a check,
-// every piece is checked before it is converted, and the first failure ends the conversion. A
-// piece that the stage refuses ends it too, with nothing of that piece written and the outcome
-// refused.
-std::optional<Outcome> Convert(Stage& stage, Check* check, Source& source, Buffer& piece,
-                               std::size_t n, Sink& sink, const Outcome& refused = {}) {
+// Where a conversion on the calling thread may go on in chunks on more threads, once they pay.
+struct Onward {
+  ChunkWork work;
+  Payoff payoff;
+  std::size_t chunkSize;
+  unsigned* ranOn;  // set to the threads it went on on
+};
+
+// Converts the pieces of the source, starting with the n bytes already in piece, through stage
+// (when there is one) to sink (when there is one). With a check, every piece is checked before
+// it is converted, and the first failure ends the conversion. A piece that the stage refuses
+// ends it too, with nothing of that piece written and the outcome refused. With onward, the
+// rest of the input goes on in chunks once threads pay.
+std::optional<Outcome> Convert(std::unique_ptr<Stage>& stage, std::unique_ptr<Check>& check,
+                               Source& source, Buffer& piece, std::size_t n, Sink* sink,
+                               const Outcome& refused = {}, Onward* onward = nullptr) {
   Buffer out;
   auto reserve = [&](std::size_t bound) {
     if (out.size() < bound) out.resize(bound);
   };
+  std::uint64_t consumed = n;
   for (;;) {
+    const Clock::time_point converting = onward ? Clock::now() : Clock::time_point{};
     if (check) {
       if (std::optional<Outcome> failed = check->Feed(piece.data(), n)) return failed;
     }
-    if (stage.Releases(piece.data(), n)) {
-      reserve(kReleaseBound);
-      for (bool more = true; more;) {
-        const std::size_t m = stage.Release(out.data(), more);
-        if (m) sink.Write(out.data(), m);
+    if (stage) {
+      if (stage->Releases(piece.data(), n)) {
+        reserve(kReleaseBound);
+        for (bool more = true; more;) {
+          const std::size_t m = stage->Release(out.data(), more);
+          if (m && sink) sink->Write(out.data(), m);
+        }
       }
+      reserve(stage->PieceBound(piece.data(), n));
+      const std::size_t m = stage->Feed(piece.data(), n, out.data());
+      if (stage->Refused()) return refused;
+      if (m && sink) sink->Write(out.data(), m);
     }
-    reserve(stage.PieceBound(piece.data(), n));
-    const std::size_t m = stage.Feed(piece.data(), n, out.data());
-    if (stage.Refused()) return refused;
-    if (m) sink.Write(out.data(), m);
     if (n < piece.size()) break;
+    const Clock::time_point reading = onward ? Clock::now() : Clock::time_point{};
+    const std::size_t converted = n;
     n = ReadPiece(source, piece);
     if (n == 0) break;
+    consumed += n;
+    if (!onward) continue;
+    const Clock::time_point read = Clock::now();
+    const unsigned threads =
+        onward->payoff.After(converted, read - reading, reading - converting, consumed);
+    // The first chunk must begin where the operation's cut rule holds (Operation::cut).
+    if (threads < 2 || (consumed - n) % kCutPeriod != 0) continue;
+    if (onward->ranOn) *onward->ranOn = threads;
+    return ConvertInChunks(onward->work, source, piece, n, sink, refused,
+                           Parallelism{threads, onward->chunkSize, false},
+                           Begun{consumed - n, std::move(stage), std::move(check)});
   }
   if (check) {
     if (std::optional<Outcome> failed = check->Finish()) return failed;
   }
-  reserve(stage.FinishBound());
-  const std::size_t m = stage.Finish(out.data());
-  if (stage.Refused()) return refused;
-  if (m) sink.Write(out.data(), m);
+  if (!stage) return std::nullopt;
+  reserve(stage->FinishBound());
+  const std::size_t m = stage->Finish(out.data());
+  if (stage->Refused()) return refused;
+  if (m && sink) sink->Write(out.data(), m);
   return std::nullopt;
 }
 
@@ -219,18 +248,28 @@ Outcome RunStreamed(const Button& button, const Settings& settings, Source& sour
 
   const Operation& op = *button.operation;
   const Outcome written{Outcome::Kind::Write, button.writes, {}};
-  // An input longer than its first piece is converted in chunks where the operation allows.
-  const bool inChunks = op.cut && parallel.threads > 1 && n == piece.size();
+  // An input longer than its first piece is converted in chunks where the operation allows: on
+  // the threads asked for from the start, or where they pay, once they do.
+  const bool cut = op.cut && parallel.threads > 1 && n == piece.size();
+  const bool inChunks = cut && !parallel.whereTheyPay;
   auto chunked = [&](bool stage, bool check) {
     return ChunkWork{op, settings, button.writes, stage, check};
   };
-  const std::unique_ptr<Stage> stage = op.pipeline(settings);
+  std::optional<Onward> onward;
+  auto goOn = [&](bool stage, bool check, const Parallelism& plan,
+                  unsigned* ranOn = nullptr) -> Onward* {
+    if (!cut) return nullptr;
+    onward.emplace(Onward{chunked(stage, check), Payoff(plan, source), plan.chunkSize, ranOn});
+    return &*onward;
+  };
+  std::unique_ptr<Stage> stage = op.pipeline(settings);
   std::unique_ptr<Check> check = op.MakeCheck(button.writes);
+  std::unique_ptr<Check> none;
   if (!check) {
     if (inChunks)
       ConvertInChunks(chunked(true, false), source, piece, n, &sink, {}, parallel);
     else
-      Convert(*stage, nullptr, source, piece, n, sink);
+      Convert(stage, none, source, piece, n, &sink, {}, goOn(true, false, parallel));
     return written;
   }
   if (n == piece.size() && source.Rewind()) {
@@ -240,19 +279,18 @@ Outcome RunStreamed(const Button& button, const Settings& settings, Source& sour
     CountedSource counted(source);
     // Where threads paid on the first reading, they are started at once for the second.
     Parallelism second = parallel;
+    n = ReadPiece(counted, piece);
     if (inChunks) {
-      n = ReadPiece(counted, piece);
-      unsigned ranOn = 1;
-      if (std::optional<Outcome> failed = ConvertInChunks(chunked(false, true), counted, piece, n,
-                                                          nullptr, {}, parallel, &ranOn))
+      if (std::optional<Outcome> failed =
+              ConvertInChunks(chunked(false, true), counted, piece, n, nullptr, {}, parallel))
         return *failed;
-      if (parallel.whereTheyPay && ranOn > 1) second = {ranOn, parallel.chunkSize, false};
     } else {
-      while ((n = ReadPiece(counted, piece)) != 0) {
-        if (std::optional<Outcome> failed = check->Feed(piece.data(), n)) return *failed;
-        if (n < piece.size()) break;
-      }
-      if (std::optional<Outcome> failed = check->Finish()) return *failed;
+      std::unique_ptr<Stage> noStage;
+      unsigned ranOn = 1;
+      if (std::optional<Outcome> failed = Convert(noStage, check, counted, piece, n, nullptr, {},
+                                                  goOn(false, true, parallel, &ranOn)))
+        return *failed;
+      if (ranOn > 1) second = {ranOn, parallel.chunkSize, false};
     }
     const std::uint64_t checked = counted.count;
     if (counted.Changed()) throw InputChanged();
@@ -265,9 +303,10 @@ Outcome RunStreamed(const Button& button, const Settings& settings, Source& sour
     try {
       n = ReadPiece(counted, piece);
       const std::optional<Outcome> failed =
-          inChunks ? ConvertInChunks(chunked(true, check != nullptr), counted, piece, n, &sink, {},
-                                     second)
-                   : Convert(*stage, check.get(), counted, piece, n, sink);
+          cut && !second.whereTheyPay ? ConvertInChunks(chunked(true, check != nullptr), counted,
+                                                        piece, n, &sink, {}, second)
+                                      : Convert(stage, check, counted, piece, n, &sink, {},
+                                                goOn(true, check != nullptr, second));
       if (failed) throw InputChanged();
     } catch (const Exception&) {
       throw InputChanged();
@@ -285,7 +324,8 @@ Outcome RunStreamed(const Button& button, const Settings& settings, Source& sour
     if (std::optional<Outcome> failed =
             inChunks ? ConvertInChunks(chunked(true, check != nullptr), source, piece, n, &held,
                                        refused, parallel)
-                     : Convert(*stage, check.get(), source, piece, n, held, refused))
+                     : Convert(stage, check, source, piece, n, &held, refused,
+                               goOn(true, check != nullptr, parallel)))
       return *failed;
     held.WriteTo(sink, piece);
     return written;
@@ -305,7 +345,8 @@ Outcome RunCharCodesStreamed(Group group, std::uint8_t base, Source& source, Sin
     stage = base == 64 ? Make<CoreStage<CharCodes64Decoder>>() : Make<CodesDecodeStage>(base);
   Buffer piece(pieceSize == 0 ? 1 : pieceSize);
   const std::size_t n = ReadPiece(source, piece);
-  Convert(*stage, nullptr, source, piece, n, sink);
+  std::unique_ptr<Check> none;
+  Convert(stage, none, source, piece, n, &sink);
   return Outcome{Outcome::Kind::Write, group == Group::Encode ? Area::Decode : Area::Encode, {}};
 }
 

@@ -7,9 +7,11 @@
 // HoldLimit bytes of it in memory and the rest in a Spill, until the whole input has passed.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -35,6 +37,9 @@ class Source {
   // which is where Rewind goes back to) into buffer; returns how many, 0 only at the end of the
   // input. Where Read goes on from afterwards is not defined until the next Rewind.
   virtual std::size_t ReadAt(std::uint64_t at, char* buffer, std::size_t n);
+  // The input's length where it is known before it is read (a regular file's size); used only
+  // to judge how much work is left.
+  virtual std::optional<std::uint64_t> Size() const { return std::nullopt; }
 };
 
 // Thrown by RunStreamed when a source read twice turned out different the second time; part
@@ -77,15 +82,20 @@ inline constexpr std::size_t DefaultPieceSize = 256 * 1024;
 // in turn: the bytes written and the outcome are those of one thread. An input of no more than
 // one piece is converted on the calling thread alone.
 //
-// With whereTheyPay, threads is the most that are used: the conversion starts on the calling
-// thread alone, and the others join it only once it has run for a while (so that a short input
-// never pays for starting them), and, on a source that cannot be read at offsets, only while
-// converting a chunk takes longer than reading it (the reading is done one chunk at a time).
+// With whereTheyPay, threads is the most that are used: the conversion starts piece by piece
+// on the calling thread, as on one thread, and goes on in chunks only once more threads pay,
+// on as many as will each have at least `each` of work (estimated from the input's size where
+// the source knows it, else once the conversion has run that long), and on a source that
+// cannot be read at offsets, no more than keep the reading, which goes one chunk at a time,
+// from holding them up. A thread costs some tens of microseconds to start and as much again
+// for every wake, and the memory it converts in a page fault a page at its first use (some
+// hundreds of microseconds for its first chunk). With each 0, they pay from the second piece.
 inline constexpr std::size_t DefaultChunkSize = 256 * 1024;
 struct Parallelism {
   unsigned threads = 1;
   std::size_t chunkSize = DefaultChunkSize;
   bool whereTheyPay = false;
+  std::chrono::microseconds each = std::chrono::milliseconds(2);
 };
 
 // The threads morvane-cli converts on unless told otherwise: the processors the process may run

@@ -179,7 +179,10 @@ std::vector<std::string> ChunkInputs() {
 TEST(Streaming, InChunksGivesTheWholeTextOutcome) {
   std::vector<std::string> inputs = Inputs();
   for (std::string& s : ChunkInputs()) inputs.push_back(std::move(s));
-  const Parallelism plans[] = {{2, 64}, {3, 100}, {8, 1000}, {4, 1}, {4, 64, true}};
+  // On threads from the start; where they pay (never, for inputs as short as these); and where
+  // they always pay, from the second piece on, the chunks taking over from the calling thread.
+  const Parallelism plans[] = {{2, 64}, {3, 100},      {8, 1000},
+                               {4, 1},  {4, 64, true}, {3, 64, true, std::chrono::microseconds(0)}};
   enum Kind { Pipe, File, FileAtOffsets };
   for (const Button& b : Buttons()) {
     if (!IsStreamed(b)) continue;

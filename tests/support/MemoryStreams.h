@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ class MemorySource final : public Source {
   bool Rewind() override;
   bool ReadsAt() const override { return atOffsets_; }
   std::size_t ReadAt(std::uint64_t at, char* buffer, std::size_t n) override;
+  std::optional<std::uint64_t> Size() const override {
+    if (!atOffsets_) return std::nullopt;
+    return text_.size();
+  }
 
   int Rewinds() const { return rewinds_; }
   int MisalignedReads() const { return misaligned_; }
