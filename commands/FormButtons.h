@@ -57,7 +57,7 @@
   PRESSED(BitBtn18)
 
 #define MORVANE_FORM_NOTHING_(name)
-#define MORVANE_FORM_FIELD_(name) Control name = nullptr;
+#define MORVANE_FORM_FIELD_(name) Control name{};
 #define MORVANE_FORM_CLICK_DECLARATION_(name) void name##Click();
 #define MORVANE_FORM_CLICK_DEFINITION_(name)                              \
   void MORVANE_FORM_CLASS_::name##Click() {                               \
@@ -65,7 +65,7 @@
   }
 
 // Inside the form's class: a field for every button's control, of type Control (a name the
-// class defines), null until the window builds the control.
+// class defines), empty (null) until the window builds the control.
 #define MORVANE_FORM_BUTTON_FIELDS() MORVANE_FORM_BUTTONS(MORVANE_FORM_FIELD_, MORVANE_FORM_FIELD_)
 // Inside the form's class: the click handlers, void nameClick().
 #define MORVANE_FORM_CLICK_HANDLERS() \
