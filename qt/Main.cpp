@@ -15,9 +15,9 @@
 #include <QWindow>
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <future>
 #include <thread>
-#include <vector>
 
 #include "commands/CodePage.h"
 #include "qt/About.h"

@@ -1,9 +1,6 @@
 #include "win32/Main.h"
 
-#include <algorithm>
 #include <exception>
-#include <new>
-#include <vector>
 
 #include "win32/About.h"
 #include "win32/Busy.h"
