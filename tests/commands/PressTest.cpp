@@ -67,9 +67,9 @@ class RecordingFrontEnd final : public FrontEnd {
 };
 
 const Button& Named(std::string_view name) {
-  for (const Button& button : Buttons())
-    if (button.name == name) return button;
-  throw std::invalid_argument(std::string(name));
+  const Button* button = FindButton(name);
+  if (!button) throw std::invalid_argument(std::string(name));
+  return *button;
 }
 
 class PressTest : public ::testing::Test {
