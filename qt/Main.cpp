@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
 #include "qt/About.h"
 #include "qt/ByteFont.h"
 

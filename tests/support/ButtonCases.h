@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
 
 namespace morvane::cases {
 
