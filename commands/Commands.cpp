@@ -1,11 +1,11 @@
 #include "commands/Commands.h"
 
-#include <cstdio>
-
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
+#include "commands/Adapters.h"
+#include "commands/Checks.h"
 #include "commands/FormButtons.h"
 #include "commands/MorvaneConfig.h"
-#include "commands/Pipeline.h"
+#include "commands/Operation.h"
 #include "convbase/ConvBaseX.h"
 #include "hostinfo/MacIP.h"
 
@@ -387,19 +387,6 @@ Settings BuildSettings() {
   s.rc4Key = config::Rc4Key;
   s.xorKey = config::XorKey;
   return s;
-}
-
-std::string Crc32ResultText(std::uint32_t crc) {
-  char digits[17];
-  std::snprintf(digits, sizeof digits, "%016llX", static_cast<unsigned long long>(crc));
-  return "CRC32 : " + std::string(digits, 16);
-}
-
-std::string ErrorText(std::string_view message) {
-  std::string text(message);
-  if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
-    text += '.';
-  return AnsiToUtf8(text);
 }
 
 CommandLayer::CommandLayer(const Settings& settings) : settings_(settings) {}

@@ -19,7 +19,7 @@
 #include <future>
 #include <thread>
 
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
 #include "qt/About.h"
 #include "qt/ByteFont.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
 #include "commands/MorvaneConfig.h"
 
 namespace morvane {

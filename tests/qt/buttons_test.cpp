@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
 #include "commands/MorvaneConfig.h"
 #include "convbase/ConvBaseX.h"
 #include "qt/About.h"

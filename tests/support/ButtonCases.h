@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
 #include "commands/Commands.h"
 
 namespace morvane::cases {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
 #include "commands/MorvaneConfig.h"
 #include "tests/support/ButtonCases.h"
 #include "tests/win32/Driver.h"
