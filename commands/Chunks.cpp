@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "commands/Pipeline.h"
+#include "commands/Chunks.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -19,7 +19,7 @@
 #include <sched.h>
 #endif
 
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
 #include "commands/Commands.h"
 #include "commands/Streaming.h"
 #include "convbase/ConvBaseX.h"
