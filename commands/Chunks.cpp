@@ -9,11 +9,16 @@
 // turn too. A chunk is converted where it was just read, still in that core's cache.
 //
 // The results are written by whichever thread finds the next one to write ready: it writes that
-// one and every one after it that is ready too, while the others go on converting. Each thread
-// has two chunks of its own, so that it can convert one while the other waits to be written,
-// and memory stays bounded whatever the input's size. A thread that must wait for another
-// (its turn to cut, a chunk to take over, a chunk of its own to come free) sleeps until it is
-// woken; the two chunks and the writes by whoever is ready keep such waits rare.
+// one and every one after it that is ready too, while the others go on converting; the cuts
+// likewise, by whichever thread finds the next chunk read. Each thread has two chunks of its
+// own, so that it can read the next while the one it read waits for its cut or its result for
+// its turn to be written, and memory stays bounded whatever the input's size. A thread that
+// must wait for another (a chunk of its own to be cut or to come free, a stage to take over,
+// the turn to read) sleeps until it is woken: a wake costs tens of microseconds here, and the
+// two chunks and the steps done by whoever is ready keep such waits rare.
+//
+// The first chunk is the piece the conversion was handed, converted where it is, on the stage
+// and check that went through the input before it, if any.
 //
 // A chunk with no cut in it hands its stage and check on to the next chunk, which waits for
 // them: such a stretch is converted one chunk after the other.
@@ -89,7 +94,7 @@ enum class State {
   Reading,     // its bytes are being read
   Read,        // read at an offset, waiting for its turn to be cut
   Cut,         // cut: ready to convert (once the stage it takes over is handed to it)
-  Converting,  //
+  Converting,  // being converted
   Pending,     // converted, its result waiting for its turn to be written
 };
 
@@ -367,7 +372,8 @@ class Chunks {
   }
 
   static void Clear(Job& j) {
-    j.takesOver = j.handedIn = false;
+    j.takesOver = j.handedIn = j.goesOn = j.last = false;
+    j.n = 0;
     j.m = 0;
     j.got = 0;
     j.failed.reset();
