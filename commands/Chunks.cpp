@@ -526,31 +526,34 @@ Payoff::Payoff(const Parallelism& parallel, const Source& source)
       size_(source.Size()) {}
 
 unsigned Payoff::After(std::size_t n, Clock::duration read, Clock::duration converted,
-                       std::uint64_t consumed) {
+                       Clock::duration wrote, std::uint64_t consumed) {
   using Rep = Clock::duration::rep;
   ++pieces_;
   reading_ += read;
   converting_ += converted;
+  writing_ += wrote;
   if (each_ == Clock::duration::zero()) return threads_;
   Rep threads = threads_;
+  const Clock::duration all = reading_ + converting_ + writing_;
   if (size_) {
     // The first piece also pays for the first use of its result's memory.
     if (pieces_ >= 2 && n > 0) {
       const double perByte =
-          static_cast<double>((read + converted).count()) / static_cast<double>(n);
+          static_cast<double>((read + converted + wrote).count()) / static_cast<double>(n);
       if (fastest_ == 0 || perByte < fastest_) fastest_ = perByte;
     }
     if (fastest_ == 0 || *size_ <= consumed) return 1;
     const double left = fastest_ * static_cast<double>(*size_ - consumed);
     threads = std::min(threads, static_cast<Rep>(left / static_cast<double>(each_.count())));
-  } else if (reading_ + converting_ < each_) {
+  } else if (all < each_) {
     return 1;
   }
-  if (!atOffsets_) {
-    // The chunks are read in turn: no more threads than keep the reading from holding them up.
-    const Rep r = std::max(reading_.count(), Rep{1});
-    threads = std::min(threads, (r + converting_.count()) / r);
-  }
+  // What goes one chunk at a time, the writing and (from a source read in turn) the reading,
+  // bounds what more threads can gain: no more of them than keep it from holding them up, and
+  // where the reading goes in turn, one fewer, for the waits at its turn.
+  const Rep serial =
+      std::max((writing_ + (atOffsets_ ? Clock::duration{} : reading_)).count(), Rep{1});
+  threads = std::min(threads, all.count() / serial - (atOffsets_ ? 0 : 1));
   return threads < 2 ? 1 : static_cast<unsigned>(threads);
 }
 

@@ -60,16 +60,17 @@ using Clock = std::chrono::steady_clock;
 // Judges, after each piece that a conversion on the calling thread has read and converted,
 // whether going on in chunks on more threads would pay: where each thread would have at least
 // parallel.each of work (estimated from the fastest piece after the first and the bytes left,
-// where the source knows its size; else once the conversion has run that long), and where the
-// reading goes in turn, no more of them than keep the reading from holding them up. At most
-// parallel.threads.
+// where the source knows its size; else once the conversion has run that long), and no more of
+// them than keep what goes one chunk at a time (writing the results, and reading where the
+// reading goes in turn) from holding them up. At most parallel.threads.
 class Payoff {
  public:
   Payoff(const Parallelism& parallel, const Source& source);
-  // After a piece of n bytes, read in read and converted in converted, with consumed bytes of
-  // the input read so far: the threads to go on on, or 1 to go on as before.
+  // After a piece of n bytes, read in read, converted in converted and its result written in
+  // wrote, with consumed bytes of the input read so far: the threads to go on on, or 1 to go on
+  // as before.
   unsigned After(std::size_t n, Clock::duration read, Clock::duration converted,
-                 std::uint64_t consumed);
+                 Clock::duration wrote, std::uint64_t consumed);
 
  private:
   unsigned threads_;
@@ -77,7 +78,7 @@ class Payoff {
   bool atOffsets_;
   std::optional<std::uint64_t> size_;
   unsigned pieces_ = 0;
-  Clock::duration reading_{}, converting_{};
+  Clock::duration reading_{}, converting_{}, writing_{};
   double fastest_ = 0;  // clock ticks a byte, of the fastest piece after the first
 };
 

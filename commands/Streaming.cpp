@@ -153,6 +153,7 @@ std::optional<Outcome> Convert(std::unique_ptr<Stage>& stage, std::unique_ptr<Ch
   std::uint64_t consumed = n;
   for (;;) {
     const Clock::time_point converting = onward ? Clock::now() : Clock::time_point{};
+    Clock::time_point writing;
     if (check) {
       if (std::optional<Outcome> failed = check->Feed(piece.data(), n)) return failed;
     }
@@ -167,18 +168,20 @@ std::optional<Outcome> Convert(std::unique_ptr<Stage>& stage, std::unique_ptr<Ch
       reserve(stage->PieceBound(piece.data(), n));
       const std::size_t m = stage->Feed(piece.data(), n, out.data());
       if (stage->Refused()) return refused;
+      writing = onward ? Clock::now() : Clock::time_point{};
       if (m && sink) sink->Write(out.data(), m);
     }
     if (n < piece.size()) break;
     const Clock::time_point reading = onward ? Clock::now() : Clock::time_point{};
+    if (!stage) writing = reading;
     const std::size_t converted = n;
     n = ReadPiece(source, piece);
     if (n == 0) break;
     consumed += n;
     if (!onward) continue;
     const Clock::time_point read = Clock::now();
-    const unsigned threads =
-        onward->payoff.After(converted, read - reading, reading - converting, consumed);
+    const unsigned threads = onward->payoff.After(converted, read - reading, writing - converting,
+                                                  reading - writing, consumed);
     // The first chunk must begin where the operation's cut rule holds (Operation::cut).
     if (threads < 2 || (consumed - n) % kCutPeriod != 0) continue;
     if (onward->ranOn) *onward->ranOn = threads;

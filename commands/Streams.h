@@ -85,17 +85,18 @@ inline constexpr std::size_t DefaultPieceSize = 256 * 1024;
 // With whereTheyPay, threads is the most that are used: the conversion starts piece by piece
 // on the calling thread, as on one thread, and goes on in chunks only once more threads pay,
 // on as many as will each have at least `each` of work (estimated from the input's size where
-// the source knows it, else once the conversion has run that long), and on a source that
-// cannot be read at offsets, no more than keep the reading, which goes one chunk at a time,
-// from holding them up. A thread costs some tens of microseconds to start and as much again
-// for every wake, and the memory it converts in a page fault a page at its first use (some
-// hundreds of microseconds for its first chunk). With each 0, they pay from the second piece.
+// the source knows it, else once the conversion has run that long), and no more than keep
+// what goes one chunk at a time (writing the results, and reading them from a source that
+// cannot be read at offsets) from holding them up. A thread costs some tens of microseconds to
+// start and as much again for every wake, and the memory it converts in a page fault a page at its
+// first use (some hundreds of microseconds for its first chunk). With each 0, they pay from the
+// second piece.
 inline constexpr std::size_t DefaultChunkSize = 256 * 1024;
 struct Parallelism {
   unsigned threads = 1;
   std::size_t chunkSize = DefaultChunkSize;
   bool whereTheyPay = false;
-  std::chrono::microseconds each = std::chrono::milliseconds(2);
+  std::chrono::microseconds each = std::chrono::milliseconds(4);
 };
 
 // The threads morvane-cli converts on unless told otherwise: the processors the process may run
