@@ -96,7 +96,7 @@ struct Parallelism {
   unsigned threads = 1;
   std::size_t chunkSize = DefaultChunkSize;
   bool whereTheyPay = false;
-  std::chrono::microseconds each = std::chrono::milliseconds(4);
+  std::chrono::microseconds each = std::chrono::milliseconds(8);
 };
 
 // The threads morvane-cli converts on unless told otherwise: the processors the process may run
