@@ -24,9 +24,11 @@ struct Outcome {
   std::string text;
 };
 
+// The keys a command runs under, and the base of the character-code commands.
 struct Settings {
   std::array<std::uint8_t, 5> rc4Key{};
   std::uint16_t xorKey = 0;
+  std::uint8_t codesBase = 64;  // 8, 16, 32 or 64
 };
 
 inline constexpr std::string_view InputMissingMessage = "유효한 입력값을 입력해주세요";

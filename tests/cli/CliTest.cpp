@@ -20,6 +20,7 @@
 #include "commands/Commands.h"
 #include "commands/MorvaneConfig.h"
 #include "commands/Streaming.h"
+#include "convbase/ConvBaseX.h"
 
 extern char** environ;
 
@@ -483,7 +484,7 @@ TEST_F(Cli, CodesStreamWithTheWholeTextsResult) {
   const std::string file = Path("codes");
   for (const char* base : {"8", "16", "32", "64"}) {
     const auto b = static_cast<std::uint8_t>(std::stoi(base));
-    const std::string codes = RunCharCodes(Group::Encode, b, bytes).text;
+    const std::string codes = EncodeCharCodes(bytes, static_cast<std::int64_t>(bytes.size()), b);
     std::string spaced = codes;
     for (std::size_t i = 7; i < spaced.size(); i += 1000) spaced[i] = ' ';
     const std::pair<std::string, std::string> runs[] = {
@@ -491,7 +492,8 @@ TEST_F(Cli, CodesStreamWithTheWholeTextsResult) {
     for (const auto& [group, input] : runs) {
       SCOPED_TRACE(group + " codes --base " + base);
       const std::string expected =
-          RunCharCodes(group == "encode" ? Group::Encode : Group::Decode, b, input).text;
+          group == "encode" ? EncodeCharCodes(input, static_cast<std::int64_t>(input.size()), b)
+                            : DecodeCharCodes(input, b);
       WriteFile(file, input);
       const Result fromFile = Run({group, "codes", "--base", base, file});
       EXPECT_EQ(fromFile.status, 0);
@@ -611,8 +613,8 @@ TEST_F(Cli, CodesOfLargeInputsAreTheWholeTextsCodes) {
   const std::string file = Path("codes.bin");
   WriteFile(file, data);
   for (const char* base : {"8", "16", "32", "64"}) {
-    const std::string expected =
-        RunCharCodes(Group::Encode, static_cast<std::uint8_t>(std::stoi(base)), data).text;
+    const std::string expected = EncodeCharCodes(data, static_cast<std::int64_t>(data.size()),
+                                                 static_cast<std::uint8_t>(std::stoi(base)));
     const Result fromFile = Run({"encode", "codes", "--base", base, file});
     EXPECT_EQ(fromFile.status, 0) << base;
     EXPECT_TRUE(fromFile.out == expected) << base;
@@ -724,6 +726,41 @@ TEST_F(Cli, HelpListsEveryCommandOnALineOfItsOwn) {
   EXPECT_TRUE(listed("decode codes"));
   EXPECT_EQ(Run({"encode", "bogus", "--help"}).out, r.out);
   EXPECT_EQ(Run({"-h"}).out, r.out);
+}
+
+// The words in the parentheses after "checked decoders (" in text, in order, each without the
+// group word, backquotes and line breaks: "decode base64, `rc4`" gives base64 and rc4.
+std::vector<std::string> CheckedDecodersNamedIn(const std::string& text) {
+  const std::string lead = "checked decoders (";
+  const std::size_t at = text.find(lead);
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + lead.size();
+  std::string list = text.substr(from, text.find(')', from) - from);
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : list + ",") {
+    if (c == ',') {
+      if (word.starts_with("decode ")) word.erase(0, 7);
+      words.push_back(word);
+      word.clear();
+    } else if (c != '`' && c != '\n' && !(c == ' ' && (word.empty() || word.back() == ' '))) {
+      word += c;
+    }
+  }
+  return words;
+}
+
+// --help and README name the checked decoders that the records make so, in the table's order.
+TEST_F(Cli, HelpAndReadmeNameTheCheckedDecodersOfTheRecords) {
+  std::vector<std::string> checked;
+  for (const Button& b : Buttons())
+    if (IsChecked(b)) {
+      EXPECT_EQ(b.group, Group::Decode) << b.name;
+      checked.emplace_back(b.cliName);
+    }
+  ASSERT_FALSE(checked.empty());
+  EXPECT_EQ(CheckedDecodersNamedIn(Run({"--help"}).out), checked);
+  EXPECT_EQ(CheckedDecodersNamedIn(ReadFile(MORVANE_README)), checked);
 }
 
 TEST_F(Cli, AFailedWriteIsNoSuccess) {

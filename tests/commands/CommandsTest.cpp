@@ -241,17 +241,95 @@ TEST(Commands, PairsRestoreEveryByteValue) {
   }
 }
 
+// The character codes of no button, in the base of the settings.
+Outcome Codes(Group group, std::uint8_t base, std::string_view text) {
+  Settings settings = BuildSettings();
+  settings.codesBase = base;
+  const Button* codes = FindCliCommand(group, "codes");
+  EXPECT_NE(codes, nullptr);
+  return codes ? CommandLayer(settings).Run(*codes, text) : Outcome{};
+}
+
 TEST(Commands, CharCodesInEveryBaseWithoutCheck) {
-  EXPECT_EQ(RunCharCodes(Group::Encode, 8, "a b").text, "044377045");
-  EXPECT_EQ(RunCharCodes(Group::Encode, 16, "a b").text, "2425");
-  EXPECT_EQ(RunCharCodes(Group::Encode, 32, "z").text, "1T");
-  EXPECT_EQ(RunCharCodes(Group::Encode, 64, "").kind, Kind::Write);
-  EXPECT_EQ(RunCharCodes(Group::Encode, 64, "").text, "");
-  EXPECT_EQ(RunCharCodes(Group::Encode, 64, "A").target, Area::Decode);
-  const Outcome decoded = RunCharCodes(Group::Decode, 64, "18=1");  // no validity check
+  EXPECT_EQ(Codes(Group::Encode, 8, "a b").text, "044377045");
+  EXPECT_EQ(Codes(Group::Encode, 16, "a b").text, "2425");
+  EXPECT_EQ(Codes(Group::Encode, 32, "z").text, "1T");
+  EXPECT_EQ(Codes(Group::Encode, 64, "").kind, Kind::Write);
+  EXPECT_EQ(Codes(Group::Encode, 64, "").text, "");
+  EXPECT_EQ(Codes(Group::Encode, 64, "A").target, Area::Decode);
+  const Outcome decoded = Codes(Group::Decode, 64, "18=1");  // no validity check
   EXPECT_EQ(decoded.kind, Kind::Write);
   EXPECT_EQ(decoded.target, Area::Encode);
-  EXPECT_EQ(RunCharCodes(Group::Decode, 16, "3D0A").text, "zA");
+  EXPECT_EQ(Codes(Group::Decode, 16, "3D0A").text, "zA");
+  EXPECT_EQ(Codes(Group::Decode, 8, "044 045").text, "ab");  // spaces skipped
+}
+
+// The commands of no button are the codes, one each way, and no window shows them.
+TEST(Commands, TheCodesAreCommandsOfNoButton) {
+  ASSERT_EQ(CommandsOfNoButton().size(), 2u);
+  for (const Button& b : CommandsOfNoButton()) {
+    EXPECT_TRUE(b.name.empty());
+    EXPECT_TRUE(TakesBase(b));
+    EXPECT_FALSE(IsChecked(b));
+    EXPECT_EQ(FindCliCommand(b.group, b.cliName), &b);
+    EXPECT_EQ(b.reads, b.group == Group::Encode ? Area::Encode : Area::Decode);
+    EXPECT_EQ(b.writes, b.group == Group::Encode ? Area::Decode : Area::Encode);
+  }
+  for (const Button& b : Buttons()) EXPECT_FALSE(TakesBase(b)) << b.name;
+}
+
+// The checked decoders write nothing unless the whole input passes: a text that fails the
+// check anywhere gives the outcome of a failed check, whatever comes before.
+TEST(Commands, TheCheckedDecodersAreThoseWithAWholeInputCheck) {
+  std::set<std::string_view> checked;
+  for (const Button& b : Buttons())
+    if (IsChecked(b)) checked.insert(b.name);
+  const std::set<std::string_view> expected = {"btnDeBase64", "btnDeRC4", "btnDeXORKeyHex",
+                                               "btnDeNotHex", "btnDeUTF8"};
+  EXPECT_EQ(checked, expected);
+}
+
+// A whole-text command whose first bytes decide it: once DecidedEarly says so, the outcome of
+// the bytes read is that of any longer input that begins with them.
+TEST(Commands, AnEarlyDecisionIsTheWholeInputsOutcome) {
+  struct Case {
+    const char* button;
+    std::string read;  // its last step is the fresh part
+    bool decided;
+  };
+  const Case cases[] = {
+      {"btnEnUUEncode", std::string(45, 'a'), false},
+      {"btnEnUUEncode", std::string(46, 'a'), true},
+      {"btnDeUUDecode", "", false},
+      {"btnDeUUDecode", " abc", true},   // a length character below "!"
+      {"btnDeUUDecode", "bxyz", true},   // and above "a"
+      {"btnDeUUDecode", "#86)C", true},  // "#": 3 bytes, one group of the body
+      {"btnDeUUDecode", "#86)", false},
+      {"btnDeUUDecode", "`86)C86)C", false},  // "`": the whole body
+      {"btnEnBinary", "123", false},
+      {"btnEnBinary", "12a", true},
+      {"btnDeBinary", "0110", false},
+      {"btnDeBinary", "0120", true},
+      {"btnDeOctal", "0127", false},
+      {"btnDeHexa", "09AF", false},
+      {"btnDeHexa", "09af", true},
+  };
+  CommandLayer layer;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + " on \"" + c.read + "\"");
+    const Button& b = *FindButton(c.button);
+    ASSERT_TRUE(DecidesEarly(b));
+    EXPECT_EQ(DecidedEarly(b, c.read, c.read), c.decided);
+    if (!c.decided) continue;
+    const Outcome early = layer.Run(b, c.read);
+    for (const std::string& more : {"0"s, "A1!"s, std::string(100, 'Q'), "\r\n"s}) {
+      const Outcome whole = layer.Run(b, c.read + more);
+      EXPECT_EQ(whole.kind, early.kind) << more;
+      EXPECT_EQ(whole.text, early.text) << more;
+    }
+  }
+  for (const char* other : {"btnEnMIMEB64", "btnDeRC4", "btnEnMD5", "BitBtn18"})
+    EXPECT_FALSE(DecidesEarly(*FindButton(other))) << other;
 }
 
 }  // namespace
