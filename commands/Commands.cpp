@@ -248,12 +248,14 @@ constexpr Operation kCrc32{
 constexpr Operation kMd5{.cliName = "md5",
                          .description = "the MD5 digest in 32 lower-case hexadecimal digits",
                          .pipeline = [](const Settings&) -> StagePtr { return Make<Md5Stage>(); }};
-constexpr Operation kMacAddress{
-    .cliName = "mac-address",
-    .description = "the network adapter's hardware address",
-    .readsText = false,
-    .emptyCheck = false,
-    .whole = [](std::string_view, const Settings&) { return ReadAdapterAddress(); }};
+constexpr Operation kMacAddress{.cliName = "mac-address",
+                                .description = "the network adapter's hardware address",
+                                .readsText = false,
+                                .emptyCheck = false,
+                                .whole = [](std::string_view, const Settings& s) {
+                                  return s.adapters ? ReadAdapterAddress(*s.adapters)
+                                                    : ReadAdapterAddress();
+                                }};
 
 // Character codes in the base of the settings, without any check: the commands of no button.
 constexpr Operation kEncodeCodes{

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -81,6 +82,16 @@ class Cli : public ::testing::Test {
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     ::mkdir(dir_.c_str(), 0700);
   }
+  // The test's folder goes with everything in it, whatever a test left there.
+  void TearDown() override {
+    std::error_code error;
+    namespace fs = std::filesystem;
+    for (auto it = fs::recursive_directory_iterator(dir_, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+    fs::remove_all(dir_, error);
+    EXPECT_FALSE(fs::exists(dir_)) << dir_ << " is left behind: " << error.message();
+  }
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
   // Runs the tool with input on standard input, given as a file or, with pipe set, through a
@@ -106,7 +117,7 @@ class Cli : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(),
                                      O_WRONLY | O_CREAT | (append_ ? O_APPEND : O_TRUNC), 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const std::vector<std::string> command = ToolCommand();
+    const std::vector<std::string> command = runAs_.empty() ? ToolCommand() : runAs_;
     args.insert(args.begin(), command.begin(), command.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -200,6 +211,7 @@ class Cli : public ::testing::Test {
   bool append_ = false;    // standard output opened to append, as ">>" does
   std::string stdinFrom_;  // standard input opened from this path instead of the input given
   std::string tmpdir_;     // the tool's temporary folder (TMPDIR, or TMP and TEMP), when not empty
+  std::vector<std::string> runAs_;  // when not empty, the command line that runs the tool
 };
 
 const std::string Usage =
@@ -375,11 +387,24 @@ TEST_F(Cli, StandardInputThatIsADirectory) {
   EXPECT_EQ(mac.err, "");
 }
 
+// A file the user may not read. Root reads any file, so as root the tool runs as the user
+// nobody (setpriv), from a copy that nobody may run in a folder that nobody may enter.
 TEST_F(Cli, AFileWithoutReadPermission) {
   const std::string file = Path("secret");
   WriteFile(file, "abc");
   ::chmod(file.c_str(), 0);
-  if (::access(file.c_str(), R_OK) == 0) GTEST_SKIP() << "this user reads any file";
+  if (::access(file.c_str(), R_OK) == 0) {
+    if (WindowsTool()) GTEST_SKIP() << "Wine runs no prefix of another user";
+    const char* setpriv = ::access("/usr/bin/setpriv", X_OK) == 0 ? "/usr/bin/setpriv"
+                          : ::access("/bin/setpriv", X_OK) == 0   ? "/bin/setpriv"
+                                                                  : nullptr;
+    ASSERT_NE(setpriv, nullptr) << "no setpriv to run the tool as another user";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const std::string tool = Path("morvane-cli");
+    std::filesystem::copy_file(ToolCommand().back(), tool);
+    ASSERT_EQ(::chmod(tool.c_str(), 0755), 0);
+    runAs_ = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--", tool};
+  }
   const Result r = Run({"encode", "mime", file});
   EXPECT_EQ(r.status, 66);
   EXPECT_EQ(r.err, "morvane-cli: cannot read '" + file + "': Permission denied\n");

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "commands/Commands.h"
+#include "hostinfo/MacIP.h"
 
 namespace morvane {
 namespace {
@@ -153,19 +156,48 @@ TEST(Commands, EveryCommandOfBothGroupsIsCovered) {
     }
 }
 
+// An adapter layer that lists one adapter, or none, with the given address.
+class OneAdapter final : public AdapterPlatform {
+ public:
+  explicit OneAdapter(std::optional<AdapterAddress> address) : address_(address) {}
+  std::vector<std::uint8_t> ListAdapters() override {
+    return address_ ? std::vector<std::uint8_t>{3} : std::vector<std::uint8_t>{};
+  }
+  void ResetAdapter(std::uint8_t) override {}
+  std::uint8_t AdapterStatus(std::uint8_t lana, AdapterAddress& address) override {
+    if (!address_ || lana != 3) return kNrcBridge;
+    address = *address_;
+    return kNrcGoodRet;
+  }
+
+ private:
+  std::optional<AdapterAddress> address_;
+};
+
+// Mac Address writes what the adapter layer gives into the upper area, whatever the areas
+// hold: no empty-input message, no check, and no adapter is no error.
 TEST(Commands, MacAddressWritesTheUpperAreaWithoutCheck) {
-  CommandLayer layer(kTestKeys);
-  const Outcome o = layer.Run(*FindButton("BitBtn18"), "");
-  ASSERT_EQ(o.kind, Kind::Write);
-  EXPECT_EQ(o.target, Area::Encode);
-  if (!o.text.empty()) {
-    ASSERT_EQ(o.text.size(), 17u);
-    for (std::size_t i = 0; i < 17; ++i) {
-      const char c = o.text[i];
-      if (i % 3 == 2)
-        EXPECT_EQ(c, ':');
-      else
-        EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) << o.text;
+  struct Case {
+    std::optional<AdapterAddress> address;
+    std::string text;
+  };
+  const Case cases[] = {
+      {AdapterAddress{0x00, 0x1A, 0x2B, 0xC3, 0xD4, 0xEF}, "00:1A:2B:C3:D4:EF"},
+      {AdapterAddress{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "FF:FF:FF:FF:FF:FF"},
+      {AdapterAddress{}, "00:00:00:00:00:00"},
+      {std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    for (const char* areaText : {"", "abc", "\xFF\x80"}) {
+      SCOPED_TRACE(c.text + " with \"" + areaText + "\"");
+      OneAdapter adapters(c.address);
+      Settings settings = kTestKeys;
+      settings.adapters = &adapters;
+      CommandLayer layer(settings);
+      const Outcome o = layer.Run(*FindButton("BitBtn18"), areaText);
+      EXPECT_EQ(o.kind, Kind::Write);
+      EXPECT_EQ(o.target, Area::Encode);
+      EXPECT_EQ(o.text, c.text);
     }
   }
 }
