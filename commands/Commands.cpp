@@ -3,6 +3,7 @@
 #include "codepage/CodePage.h"
 #include "commands/Adapters.h"
 #include "commands/Checks.h"
+#include "commands/FormButtons.h"
 #include "commands/MorvaneConfig.h"
 #include "commands/Operation.h"
 #include "convbase/ConvBaseX.h"
@@ -382,6 +383,16 @@ constexpr std::array<Button, 40> kButtons = {{
     Win("BitBtn17", "홈페이지", 4, 456, Action::HomePage),
     Win("BitBtn18", "Mac Address", 5, 376, kMacAddress),
 }};
+
+// The windows' list of control names follows the table, row by row.
+static_assert(
+    [] {
+      if (kButtons.size() != form::ButtonCount) return false;
+      for (std::size_t i = 0; i < kButtons.size(); ++i)
+        if (kButtons[i].name != form::ButtonNames[i]) return false;
+      return true;
+    }(),
+    "commands/FormButtons.h lists the buttons of kButtons, in its order");
 
 // The commands of no button: in a group, but nowhere in the window.
 constexpr std::array<Button, 2> kCommandsOfNoButton = {{

@@ -92,7 +92,7 @@ TEST_F(ButtonsTest, EveryCommandFollowsTheCommandLayer) {
       }
     }
   }
-  EXPECT_EQ(commands, 36);
+  EXPECT_EQ(commands, cases::CommandButtonCount());
 }
 
 // The shared table's boxes as the recorder writes them.

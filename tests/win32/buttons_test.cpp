@@ -82,7 +82,7 @@ TEST_F(ButtonsTest, EveryCommandFollowsTheCommandLayer) {
       }
     }
   }
-  EXPECT_EQ(commands, 36);
+  EXPECT_EQ(commands, cases::CommandButtonCount());
 }
 
 // The documented examples, pressed in the window.
