@@ -1,7 +1,7 @@
 // morvane-cli: the buttons of the main window on the command line.
 //
 //   morvane-cli GROUP COMMAND [options] [FILE]
-//   morvane-cli mac-address
+//   morvane-cli WINDOW-COMMAND
 //   morvane-cli --help | --version
 #include <errno.h>
 #include <sys/stat.h>
@@ -39,10 +39,23 @@ constexpr int ExitChanged = 75;
 
 constexpr unsigned MaxThreads = 64;
 
-constexpr std::string_view Usage =
-    "usage: morvane-cli GROUP COMMAND [options] [FILE]\n"
-    "       morvane-cli mac-address\n"
-    "       morvane-cli --help | --version\n";
+// The commands of a group that morvane-cli offers: the group's buttons that it names, in the
+// table's order, then those of no button.
+std::vector<const Button*> CliCommands(Group group) {
+  std::vector<const Button*> commands;
+  for (const std::span<const Button> table : {Buttons(), CommandsOfNoButton()})
+    for (const Button& b : table)
+      if (b.group == group && !b.cliName.empty()) commands.push_back(&b);
+  return commands;
+}
+
+// The usage lines: a command of a group, each command of the window's own buttons, help.
+std::string Usage() {
+  std::string usage = "usage: morvane-cli GROUP COMMAND [options] [FILE]\n";
+  for (const Button* b : CliCommands(Group::Window))
+    usage += "       morvane-cli " + std::string(b->cliName) + "\n";
+  return usage + "       morvane-cli --help | --version\n";
+}
 
 // Writes all of data to fd; false on failure.
 bool WriteAll(int fd, std::string_view data) {
@@ -63,7 +76,7 @@ void Err(std::string_view text) {
 
 int UsageError(const std::string& reason) {
   Err("morvane-cli: " + reason + "\n");
-  Err(Usage);
+  Err(Usage());
   return ExitUsage;
 }
 
@@ -231,16 +244,6 @@ int WriteAnswer(std::string_view text) {
   return WriteAll(1, text) ? ExitWritten : CannotWrite(std::strerror(errno));
 }
 
-// The commands of a group that morvane-cli offers: the group's buttons that it names, in the
-// table's order, then those of no button.
-std::vector<const Button*> CliCommands(Group group) {
-  std::vector<const Button*> commands;
-  for (const std::span<const Button> table : {Buttons(), CommandsOfNoButton()})
-    for (const Button& b : table)
-      if (b.group == group && !b.cliName.empty()) commands.push_back(&b);
-  return commands;
-}
-
 // The words of the commands that pred picks, each once, joined by sep.
 template <class Pred>
 std::string CommandWords(Pred pred, std::string_view sep) {
@@ -266,7 +269,7 @@ std::string CheckedDecoders() {
 }
 
 std::string Help() {
-  std::string h(Usage);
+  std::string h = Usage();
   h += "\nRuns one button of the Morvane window on the bytes of FILE, or of standard input when\n"
        "FILE is absent or \"-\", and writes the result to standard output as bytes, with nothing\n"
        "added. encode runs a button of the upper group, decode one of the lower group.\n"
