@@ -183,33 +183,33 @@ __attribute__((target("vpclmulqdq,avx2,pclmul,sse4.1"))) std::uint32_t AdvanceVp
 
 #endif
 
-// The kernels: each continues a finished CRC-32 value over a piece. A piece too short for a
-// vector kernel's fold goes through the kernel before it.
+// The kernels: each continues a finished CRC-32 value over a piece.
+using Update = std::uint32_t (*)(std::uint32_t crc, const void* data, std::size_t length);
+
 std::uint32_t UpdatePortable(std::uint32_t crc, const void* data, std::size_t length) {
   return ~AdvancePortable(~crc, static_cast<const std::uint8_t*>(data), length);
 }
 
 #if MORVANE_CRC32_X86
 
-std::uint32_t UpdateClmul(std::uint32_t crc, const void* data, std::size_t length) {
-  if (length < 64) return UpdatePortable(crc, data, length);
+// A vector kernel: Fold over the piece, the rest of it byte by byte; a piece shorter than
+// kMin bytes, too short for the fold, through Shorter.
+template <std::size_t kMin,
+          std::uint32_t (*Fold)(std::uint32_t, const std::uint8_t*, std::size_t, std::size_t&),
+          Update Shorter>
+std::uint32_t UpdateFolding(std::uint32_t crc, const void* data, std::size_t length) {
+  if (length < kMin) return Shorter(crc, data, length);
   const auto* p = static_cast<const std::uint8_t*>(data);
   std::size_t used = 0;
-  const std::uint32_t reg = AdvanceClmul(~crc, p, length, used);
+  const std::uint32_t reg = Fold(~crc, p, length, used);
   return ~AdvancePortable(reg, p + used, length - used);
 }
 
-std::uint32_t UpdateVpclmul(std::uint32_t crc, const void* data, std::size_t length) {
-  if (length < 128) return UpdateClmul(crc, data, length);
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  std::size_t used = 0;
-  const std::uint32_t reg = AdvanceVpclmul(~crc, p, length, used);
-  return ~AdvancePortable(reg, p + used, length - used);
-}
+constexpr Update UpdateClmul = UpdateFolding<64, AdvanceClmul, UpdatePortable>;
+constexpr Update UpdateVpclmul = UpdateFolding<128, AdvanceVpclmul, UpdateClmul>;
 
 #endif
 
-using Update = std::uint32_t (*)(std::uint32_t crc, const void* data, std::size_t length);
 using dispatch::Path;
 constexpr dispatch::Entry<Update> kEntries[] = {
     {Path::Portable, UpdatePortable},

@@ -24,8 +24,7 @@ struct NamedWriter {
   std::string name;
   std::optional<kit::VectorPath> path;
   char* write(const char* in, std::size_t n, char* out) const {
-    std::optional<kit::PathScope> scope;
-    if (path) scope.emplace(Codes64Kernels(), *path);
+    const kit::PathScope scope(Codes64Kernels(), path);
     return WriteCodes64(in, n, out);
   }
 };

@@ -20,13 +20,11 @@ struct Reader {
   std::string name;
   std::optional<kit::VectorPath> path;
   std::size_t read(const char* hex, std::size_t pairs, std::uint8_t* out, bool complement) const {
-    std::optional<kit::PathScope> scope;
-    if (path) scope.emplace(HexReadingKernels(), *path);
+    const kit::PathScope scope(HexReadingKernels(), path);
     return complement ? ReadNotHexPairs(hex, pairs, out) : ReadHexPairs(hex, pairs, out);
   }
   std::size_t count(const char* hex, std::size_t pairs) const {
-    std::optional<kit::PathScope> scope;
-    if (path) scope.emplace(HexReadingKernels(), *path);
+    const kit::PathScope scope(HexReadingKernels(), path);
     return CountHexPairs(hex, pairs);
   }
 };

@@ -50,8 +50,7 @@ struct HexWriter {
   bool complement;
   friend void PrintTo(const HexWriter& w, std::ostream* os) { *os << w.name; }
   char* write(const std::uint8_t* in, std::size_t n, char* out) const {
-    std::optional<kit::PathScope> scope;
-    if (path) scope.emplace(HexWritingKernels(), *path);
+    const kit::PathScope scope(HexWritingKernels(), path);
     return complement ? WriteNotHex(in, n, out) : WriteHex(in, n, out);
   }
 };

@@ -28,13 +28,17 @@ using dispatch::PathName;
 
 // For its lifetime the unit runs path (or the path Force gives for it); at its end the unit
 // runs what it ran before: the path of an enclosing scope, or its own choice.
+// Without a path it leaves the unit's choice alone.
 class PathScope {
  public:
-  PathScope(dispatch::Choice& unit, VectorPath path) : unit_(unit) {
+  PathScope(dispatch::Choice& unit, std::optional<VectorPath> path) : unit_(unit), given_(path) {
+    runs_ = unit.ActivePath();
+    if (!path) return;
     if (unit.Forced()) before_ = unit.ActivePath();
-    runs_ = unit.Force(path);
+    runs_ = unit.Force(*path);
   }
   ~PathScope() {
+    if (!given_) return;
     if (before_)
       unit_.Force(*before_);
     else
@@ -47,7 +51,7 @@ class PathScope {
 
  private:
   dispatch::Choice& unit_;
-  std::optional<VectorPath> before_;
+  std::optional<VectorPath> given_, before_;
   VectorPath runs_;
 };
 
