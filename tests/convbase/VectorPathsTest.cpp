@@ -37,10 +37,8 @@ char* WriteCodes64Portable(const char* in, std::size_t n, char* out) {
 // Every vector path, and the run-time choice.
 std::vector<NamedWriter> CodesWriters() {
   std::vector<NamedWriter> writers;
-  for (kit::VectorPath path : Codes64Kernels().Paths())
-    if (path != kit::VectorPath::Portable)
-      writers.push_back({std::string(kit::PathName(path)), path});
-  writers.push_back({"chosen", std::nullopt});
+  for (const kit::NamedPath& p : kit::VectorPathsAndChoice(Codes64Kernels()))
+    writers.push_back({p.name, p.path});
   return writers;
 }
 

@@ -35,10 +35,8 @@ const Reader kPortable{"Portable", kit::VectorPath::Portable};
 const std::vector<Reader>& Readers() {
   static const std::vector<Reader> readers = [] {
     std::vector<Reader> all;
-    for (kit::VectorPath path : HexReadingKernels().Paths())
-      if (path != kit::VectorPath::Portable)
-        all.push_back({std::string(kit::PathName(path)), path});
-    all.push_back({"chosen", std::nullopt});
+    for (const kit::NamedPath& p : kit::VectorPathsAndChoice(HexReadingKernels()))
+      all.push_back({p.name, p.path});
     return all;
   }();
   return readers;

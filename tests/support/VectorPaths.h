@@ -8,7 +8,9 @@
 
 #include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/Dispatch.h"
 
@@ -54,5 +56,20 @@ class PathScope {
   std::optional<VectorPath> given_, before_;
   VectorPath runs_;
 };
+
+// A path to force, or none (the unit's own choice), with its name.
+struct NamedPath {
+  std::string name;
+  std::optional<VectorPath> path;
+};
+
+// Every vector path of the unit (all but the portable one), then its own choice, "chosen".
+inline std::vector<NamedPath> VectorPathsAndChoice(const dispatch::Choice& unit) {
+  std::vector<NamedPath> paths;
+  for (VectorPath path : unit.Paths())
+    if (path != VectorPath::Portable) paths.push_back({std::string(PathName(path)), path});
+  paths.push_back({"chosen", std::nullopt});
+  return paths;
+}
 
 }  // namespace morvane::kit
