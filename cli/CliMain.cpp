@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/CliPlatform.h"
@@ -268,6 +269,52 @@ std::string CheckedDecoders() {
   return "decode " + CommandWords(IsChecked, ", ");
 }
 
+// "decode rc4 and utf8 write the empty text ...; decode xx and mime decode line breaks as
+// data": the decoders' silent rules, each with the commands that follow it, in the table's
+// order.
+std::string SilentRules() {
+  std::vector<std::pair<std::string_view, std::vector<std::string_view>>> rules;
+  for (const Button* b : CliCommands(Group::Decode)) {
+    const std::string_view rule = SilentRule(*b);
+    if (rule.empty()) continue;
+    auto it =
+        std::find_if(rules.begin(), rules.end(), [&](const auto& r) { return r.first == rule; });
+    if (it == rules.end()) it = rules.insert(rules.end(), {rule, {}});
+    it->second.push_back(b->cliName);
+  }
+  std::string text;
+  for (const auto& [rule, words] : rules) {
+    if (!text.empty()) text += "; ";
+    text += "decode ";
+    for (std::size_t i = 0; i < words.size(); ++i)
+      text += std::string(i == 0                  ? ""
+                          : i + 1 == words.size() ? " and "
+                                                  : ", ") +
+              std::string(words[i]);
+    text += " " + std::string(rule);
+  }
+  return text;
+}
+
+// The paragraph in lines of at most 90 characters, broken at spaces.
+std::string Wrapped(const std::string& paragraph) {
+  constexpr std::size_t kWidth = 90;
+  std::string text, line;
+  std::size_t at = 0;
+  while (at < paragraph.size()) {
+    std::size_t end = paragraph.find(' ', at);
+    if (end == std::string::npos) end = paragraph.size();
+    const std::string word = paragraph.substr(at, end - at);
+    if (!line.empty() && line.size() + 1 + word.size() > kWidth) {
+      text += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    at = end + 1;
+  }
+  return text + line + "\n";
+}
+
 std::string Help() {
   std::string h = Usage();
   h += "\nRuns one button of the Morvane window on the bytes of FILE, or of standard input when\n"
@@ -290,19 +337,18 @@ std::string Help() {
        "permission, a read error, or the same file as standard output), 70 out of memory, 73 no\n"
        "room for the temporary file, 74 the result could not be written, 75 the input file\n"
        "changed while it was read.\n"
-       "\nThe checked decoders (" +
-       CheckedDecoders() +
-       ") write nothing unless\n"
-       "the whole input passes their check: a file is read twice (checked, then converted), and\n"
-       "the result of a pipe is held back, beyond a few MiB in an unnamed temporary file in\n"
+       "\n" +
+       Wrapped("The checked decoders (" + CheckedDecoders() +
+               ") write nothing unless the whole input passes their check: a file is read "
+               "twice (checked, then converted), and the result of a pipe is held back, beyond "
+               "a few MiB in an unnamed temporary file in "
 #ifdef _WIN32
-       "the folder TMP or TEMP names. Silent rules: decode mime and xx decode line breaks as\n"
-       "data; decode rc4 and utf8 write the empty text, with status 0, for input they cannot\n"
-       "decode.\n"
+               "the folder TMP or TEMP names. "
 #else
-       "$TMPDIR (default /tmp). Silent rules: decode mime and xx decode line breaks as data;\n"
-       "decode rc4 and utf8 write the empty text, with status 0, for input they cannot decode.\n"
+               "$TMPDIR (default /tmp). "
 #endif
+               "Silent rules: " +
+               SilentRules() + ".") +
        "\nCommands:\n";
   auto line = [&](std::string_view group, std::string_view name, std::string_view what) {
     std::string left = std::string(group) + " " + std::string(name);

@@ -67,6 +67,11 @@ bool NumberDecided(std::string_view, std::string_view fresh) {
   return !IsValidNumber(fresh, kBase);
 }
 
+// The silent rules of the decoders, as morvane-cli --help says them of several at once.
+constexpr std::string_view kLineBreaksAsData = "decode line breaks as data";
+constexpr std::string_view kEmptyWhenRefused =
+    "write the empty text, with status 0, for input they cannot decode";
+
 constexpr Operation NotReady(std::string_view cli) {
   return {.cliName = cli,
           .description = "answers \"준비중입니다.\" (not offered)",
@@ -147,11 +152,13 @@ constexpr Operation kMimeEncode{.cliName = "mime",
 constexpr Operation kMimeDecode{
     .cliName = "mime",
     .description = "standard Base64 back to bytes",
-    .pipeline = [](const Settings&) -> StagePtr { return Make<Base64DecodeStage>(MimeDecoding); }};
+    .pipeline = [](const Settings&) -> StagePtr { return Make<Base64DecodeStage>(MimeDecoding); },
+    .silentRule = kLineBreaksAsData};
 constexpr Operation kXXDecode{
     .cliName = "xx",
     .description = "XX-alphabet Base64 back to bytes",
-    .pipeline = [](const Settings&) -> StagePtr { return Make<Base64DecodeStage>(XxDecoding); }};
+    .pipeline = [](const Settings&) -> StagePtr { return Make<Base64DecodeStage>(XxDecoding); },
+    .silentRule = kLineBreaksAsData};
 
 constexpr Operation kUUEncode{
     .cliName = "uu",
@@ -186,6 +193,7 @@ constexpr Operation kUtf8Decode{
     .wholeCheck = MakeCheckOf<Utf8Check>,
     .checkedByStages = true,
     .pipeline = [](const Settings&) -> StagePtr { return Make<CoreStage<UrlUtf8ToAnsiDecoder>>(); },
+    .silentRule = kEmptyWhenRefused,
     .cut = UrlUtf8ToAnsiDecoder::LastCut};
 
 constexpr Operation kRc4Encode{
@@ -197,7 +205,8 @@ constexpr Operation kRc4Decode{
     .cliName = "rc4",
     .description = "unpadded Base64, RC4-decrypted under the key",
     .wholeCheck = MakeCheckOf<AlphabetCheck>,
-    .pipeline = [](const Settings& s) { return Then(Make<Unbits>(), Make<Rc4Stage>(s)); }};
+    .pipeline = [](const Settings& s) { return Then(Make<Unbits>(), Make<Rc4Stage>(s)); },
+    .silentRule = kEmptyWhenRefused};
 
 constexpr Operation kXorEncodeHex{
     .cliName = "xor-hex",
@@ -430,6 +439,10 @@ std::string_view Describe(const Button& button) {
 
 bool TakesBase(const Button& button) {
   return button.operation && button.operation->takesBase;
+}
+
+std::string_view SilentRule(const Button& button) {
+  return button.operation ? button.operation->silentRule : std::string_view{};
 }
 
 bool IsChecked(const Button& button) {

@@ -50,6 +50,9 @@ std::span<const Button> CommandsOfNoButton();
 std::string_view Describe(const Button& button);
 // True when the command runs in the base that Settings::codesBase gives (morvane-cli --base).
 bool TakesBase(const Button& button);
+// How the decoder treats input that other tools refuse, without a message, as morvane-cli
+// --help says it of the decoders that share it; empty for none.
+std::string_view SilentRule(const Button& button);
 // True for a checked decoder: it writes nothing unless the whole input passes its check.
 bool IsChecked(const Button& button);
 // True for a command that needs its whole text but may be decided by its first bytes: then

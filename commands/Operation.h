@@ -54,6 +54,9 @@ struct Operation {
   bool (*decided)(std::string_view read, std::string_view fresh) = nullptr;
   // True for the operations whose pipeline takes Settings::codesBase.
   bool takesBase = false;
+  // How a decoder treats input that other tools refuse, without a message, as morvane-cli
+  // --help says it of the decoders that share it ("decode line breaks as data").
+  std::string_view silentRule = {};
   // Where a pipeline may be cut, so that chunks of the input are converted apart, each by a
   // stage and check of its own, and their results joined in order give the result of one
   // pipeline over the whole: given the bytes of a chunk, the largest k <= n after which the

@@ -754,21 +754,26 @@ TEST_F(Cli, HelpListsEveryCommandOnALineOfItsOwn) {
 }
 
 // The words in the parentheses after "checked decoders (" in text, in order, each without the
-// group word, backquotes and line breaks: "decode base64, `rc4`" gives base64 and rc4.
+// group word and backquotes, wherever the lines break: "decode base64, `rc4`" gives base64
+// and rc4.
 std::vector<std::string> CheckedDecodersNamedIn(const std::string& text) {
+  std::string flat;  // every run of white space one space
+  for (char c : text) {
+    const bool space = c == ' ' || c == '\n';
+    if (!space || (!flat.empty() && flat.back() != ' ')) flat += space ? ' ' : c;
+  }
   const std::string lead = "checked decoders (";
-  const std::size_t at = text.find(lead);
+  const std::size_t at = flat.find(lead);
   if (at == std::string::npos) return {};
   const std::size_t from = at + lead.size();
-  std::string list = text.substr(from, text.find(')', from) - from);
   std::vector<std::string> words;
   std::string word;
-  for (char c : list + ",") {
+  for (char c : flat.substr(from, flat.find(')', from) - from) + ",") {
     if (c == ',') {
       if (word.starts_with("decode ")) word.erase(0, 7);
       words.push_back(word);
       word.clear();
-    } else if (c != '`' && c != '\n' && !(c == ' ' && (word.empty() || word.back() == ' '))) {
+    } else if (c != '`' && !(c == ' ' && word.empty())) {
       word += c;
     }
   }
