@@ -20,6 +20,7 @@
 
 namespace morvane {
 
+class Announcer;
 class TfrmAbout;
 
 class TForm1 : public QWidget {
@@ -159,6 +160,8 @@ class TForm1 : public QWidget {
   Settings settings_;
   std::optional<CommandLayer> commands_;
   TfrmAbout* aboutBox_ = nullptr;
+  // Tells a screen reader what a press wrote.
+  Announcer* announcer_ = nullptr;
   std::optional<QMargins> fittedMargins_;
   // True while WriteArea replaces an area's text.
   bool writing_ = false;
