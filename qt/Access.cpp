@@ -8,6 +8,7 @@
 #include <QPen>
 #include <QProxyStyle>
 #include <QStyleOption>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -62,6 +63,12 @@ QAccessibleInterface* AccessibleObject(const QString& key, QObject* object) {
 
 class FocusFrame final : public QProxyStyle {
  public:
+  // Room for a frame of two pixels, which the focus frame fills.
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    const int base = QProxyStyle::pixelMetric(metric, option, widget);
+    return metric == PM_DefaultFrameWidth ? std::max(base, 2) : base;
+  }
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                    const QWidget* widget) const override {
     QProxyStyle::drawControl(element, option, painter, widget);
