@@ -326,9 +326,12 @@ void TForm1::Press(std::string_view name) {
     outcome = Outcome{Outcome::Kind::Error, Area::None, e.what()};
   }
   switch (outcome.kind) {
-    case Outcome::Kind::Write:
+    case Outcome::Kind::Write: {
       WriteArea(outcome.target, outcome.text);
+      const std::u16string words = WrittenAnnouncement(outcome.target, outcome.text);
+      announcer_->Announce(QString::fromUtf16(words.data(), static_cast<qsizetype>(words.size())));
       break;
+    }
     case Outcome::Kind::Message:
       dialogs_.ShowMessage(FromUtf8(outcome.text));
       break;

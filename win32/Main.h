@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "commands/Commands.h"
+#include "win32/Access.h"
 
 namespace morvane {
 
@@ -151,6 +152,8 @@ class TForm1 {
   // Runs a command button on text under the wait cursor, keeping the windows painted.
   Outcome RunCommand(const Button& button, const std::string& text);
   void Command(int id, int code);
+  // Takes the colours of the user's scheme and repaints.
+  void ApplyColours();
 
   HINSTANCE instance_;
   Settings settings_;
@@ -159,6 +162,10 @@ class TForm1 {
   HWND lastFocus_ = nullptr;
   std::optional<CommandLayer> commands_;
   TfrmAbout* aboutBox_ = nullptr;
+  Colours colours_ = {};
+  SolidBrush background_;
+  // Tells a screen reader what a press wrote.
+  Announcer announcer_;
   bool busy_ = false;          // a command runs, or its box waits
   bool waitCursor_ = false;    // the wait cursor is shown: the command itself runs
   bool closeWaiting_ = false;  // the window was asked to close while it ran
