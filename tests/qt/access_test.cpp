@@ -292,6 +292,49 @@ TEST_F(AccessTest, TheLinkShowsItsFocus) {
   about.hide();
 }
 
+// Records the words of a notification object each time it is shown: each showing is what the
+// accessibility layer reports to a screen reader as the object's showing. (The offscreen
+// platform runs no accessibility bridge, so the layer's own events cannot be caught here.)
+class ShowingsOf : public QObject {
+ public:
+  explicit ShowingsOf(QWidget* watched) : watched_(watched) { watched->installEventFilter(this); }
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (object == watched_ && event->type() == QEvent::Show) {
+      QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(watched_);
+      if (shown && shown->role() == QAccessible::Notification && !shown->state().invisible)
+        words.push_back(shown->text(QAccessible::Name));
+    }
+    return false;
+  }
+  std::vector<QString> words;
+
+ private:
+  QWidget* watched_;
+};
+
+// A press that writes an area shows a notification with the area and its new text, which a
+// screen reader says though the focus stays on the button; a press that writes nothing says
+// nothing.
+TEST_F(AccessTest, WrittenResultsAreSaid) {
+  ShowForm();
+  auto* announcer = form.findChild<QWidget*>(QStringLiteral("announcer"));
+  ASSERT_NE(announcer, nullptr);
+  EXPECT_EQ(announcer->focusPolicy(), Qt::NoFocus);
+  const ShowingsOf showings(announcer);
+  form.WriteArea(Area::Encode, "Man");
+  form.btnEnMIMEB64->setFocus();
+  QTest::keyClick(form.btnEnMIMEB64, Qt::Key_Return);
+  form.btnDeMIMEDecode->click();
+  form.btnDeMIMEDecode->click();
+  form.WriteArea(Area::Encode, "");
+  form.btnEnMD5->click();
+  EXPECT_EQ(showings.words, (std::vector<QString>{QStringLiteral("Lower area: TWFu"),
+                                                  QStringLiteral("Upper area: Man"),
+                                                  QStringLiteral("Upper area: Man")}));
+  EXPECT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(QApplication::focusWidget(), form.btnEnMIMEB64);
+}
+
 // Under the default, a dark and two high-contrast palettes every caption and label is drawn in
 // a colour that can be read on its background: the light 3-D shade where the palette's text
 // can be read on it, else the palette's own window colour.
