@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
 
 namespace morvane {
 

@@ -320,17 +320,21 @@ TEST_F(AccessTest, WrittenResultsAreSaid) {
   auto* announcer = form.findChild<QWidget*>(QStringLiteral("announcer"));
   ASSERT_NE(announcer, nullptr);
   EXPECT_EQ(announcer->focusPolicy(), Qt::NoFocus);
-  const ShowingsOf showings(announcer);
+  ShowingsOf showings(announcer);
   form.WriteArea(Area::Encode, "Man");
+  form.WriteArea(Area::Decode, "");
+  showings.words.clear();
   form.btnEnMIMEB64->setFocus();
   QTest::keyClick(form.btnEnMIMEB64, Qt::Key_Return);
   form.btnDeMIMEDecode->click();
   form.btnDeMIMEDecode->click();
-  form.WriteArea(Area::Encode, "");
-  form.btnEnMD5->click();
   EXPECT_EQ(showings.words, (std::vector<QString>{QStringLiteral("Lower area: TWFu"),
                                                   QStringLiteral("Upper area: Man"),
                                                   QStringLiteral("Upper area: Man")}));
+  form.WriteArea(Area::Encode, "");
+  showings.words.clear();
+  form.btnEnMD5->click();
+  EXPECT_TRUE(showings.words.empty());
   EXPECT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(QApplication::focusWidget(), form.btnEnMIMEB64);
 }
