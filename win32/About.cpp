@@ -57,12 +57,21 @@ LRESULT CALLBACK LinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_PAINT:
       if (GetFocus() == hwnd) {
+        // In the link's own colour, drawn over (not inverted), so that a partial repaint
+        // leaves it whole.
         HDC dc = GetDC(hwnd);
+        SendMessageW(GetParent(hwnd), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                     reinterpret_cast<LPARAM>(hwnd));
+        HPEN pen = CreatePen(PS_DOT, 1, GetTextColor(dc));
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+        SetBkMode(dc, TRANSPARENT);
         RECT r = {};
         GetClientRect(hwnd, &r);
-        SetTextColor(dc, RGB(0, 0, 0));
-        SetBkColor(dc, RGB(0xFF, 0xFF, 0xFF));
-        DrawFocusRect(dc, &r);
+        Rectangle(dc, r.left, r.top, r.right, r.bottom);
+        SelectObject(dc, oldBrush);
+        SelectObject(dc, oldPen);
+        DeleteObject(pen);
         ReleaseDC(hwnd, dc);
       }
       break;
