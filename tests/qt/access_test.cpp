@@ -176,7 +176,13 @@ TEST_F(AccessTest, TheAddressIsALinkThatItsActionOpens) {
 TEST_F(AccessTest, TheLinkFromTheKeyboard) {
   about.show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&about));
-  if (QApplication::focusWidget() != about.Label1) QTest::keyClick(&about, Qt::Key_Tab);
+  // The link is the box's one stop: it has the focus once the box is up, and Tab keeps it there.
+  EXPECT_EQ(QApplication::focusWidget(), about.Label1);
+  EXPECT_EQ(about.Image1->focusPolicy(), Qt::NoFocus);
+  about.Label1->clearFocus();
+  QTest::keyClick(&about, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), about.Label1);
+  QTest::keyClick(about.Label1, Qt::Key_Tab);
   ASSERT_EQ(QApplication::focusWidget(), about.Label1);
   QTest::keyClick(about.Label1, Qt::Key_Return);
   QTest::keyClick(about.Label1, Qt::Key_Space);
@@ -373,7 +379,13 @@ TEST_F(AccessTest, ColoursFollowTheScheme) {
     EXPECT_GE(InkContrast(picture, QRect(caption.topLeft(), QSize(120, 12)), window),
               MinimumTextContrast);
 
+    // A window made under the scheme takes the same colours.
+    const TForm1 fresh{dialogs, opener};
+    EXPECT_EQ(fresh.palette().color(QPalette::Window), window);
+    const TfrmAbout freshAbout{dialogs, opener};
+
     const QColor box = about.palette().color(QPalette::Window);
+    EXPECT_EQ(freshAbout.palette().color(QPalette::Window), box);
     EXPECT_EQ(box == QColor(Qt::white), c.whiteBox) << box.name().toStdString();
     for (QLabel* label : {about.Label1, about.Label2}) {
       SCOPED_TRACE(label->objectName().toStdString());
