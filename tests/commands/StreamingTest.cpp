@@ -9,6 +9,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -531,6 +532,57 @@ TEST(Streaming, ThreadsJoinOnlyWhereTheyPay) {
     const Outcome o = RunStreamed(b, kTestKeys, file, sink, 4096, nullptr, HoldLimit, wherePaying);
     ASSERT_NO_FATAL_FAILURE(ExpectTheWholeTextOutcome(whole, o, sink));
     EXPECT_GE(file.Readers().size(), 2u);
+  }
+}
+
+// A file that cannot be read past some offset (a disk error part-way): the error comes out of
+// the conversion, raised once the chunks before it are written, and what was written is the
+// start of the result.
+class FailingFile final : public Source {
+ public:
+  FailingFile(std::string_view text, std::size_t failsAt) : text_(text), failsAt_(failsAt) {}
+  std::size_t Read(char* buffer, std::size_t n) override { return Copy(at_, buffer, n, at_); }
+  bool Rewind() override {
+    at_ = 0;
+    return true;
+  }
+  bool ReadsAt() const override { return true; }
+  std::size_t ReadAt(std::uint64_t at, char* buffer, std::size_t n) override {
+    std::size_t unused = 0;
+    return Copy(static_cast<std::size_t>(at), buffer, n, unused);
+  }
+  std::optional<std::uint64_t> Size() const override { return text_.size(); }
+
+ private:
+  std::size_t Copy(std::size_t at, char* buffer, std::size_t n, std::size_t& moved) {
+    const std::size_t k = at < text_.size() ? std::min(n, text_.size() - at) : 0;
+    if (k && at + k > failsAt_) throw std::runtime_error("the disk failed");
+    if (k) std::memcpy(buffer, text_.data() + at, k);
+    moved += k;
+    return k;
+  }
+  std::string_view text_;
+  std::size_t failsAt_, at_ = 0;
+};
+
+TEST(Streaming, AReadErrorInAChunkIsRaised) {
+  std::mt19937 rng(9);
+  const std::string bytes = Random(rng, 64 * 1024);
+  CommandLayer layer(kTestKeys);
+  const std::string hex = layer.Run(*FindButton("btnEnNotHex"), bytes).text;
+  const Parallelism plans[] = {{4, 4096}, {4, 4096, true, std::chrono::microseconds(0)}};
+  for (const char* button : {"btnEnNotHex", "btnDeNotHex"}) {
+    const std::string& input = button[2] == 'E' ? bytes : hex;
+    const std::string whole = layer.Run(*FindButton(button), input).text;
+    for (const Parallelism& plan : plans) {
+      SCOPED_TRACE(std::string(button) + (plan.whereTheyPay ? " where they pay" : ""));
+      FailingFile file(input, input.size() - 10000);
+      MemorySink sink;
+      EXPECT_THROW(
+          RunStreamed(*FindButton(button), kTestKeys, file, sink, 4096, nullptr, HoldLimit, plan),
+          std::runtime_error);
+      EXPECT_EQ(sink.text, whole.substr(0, sink.text.size()));
+    }
   }
 }
 
