@@ -140,6 +140,33 @@ bool SameRegularFile(int a, int b) {
   return SameById(ia, ib);
 }
 
+// The file index (or, where the handle cannot give it, the 128-bit file id folded to 64 bits),
+// the size, the last write time and the change time, to 100 ns.
+bool StampOf(int fd, FileStamp& stamp) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  FILE_BASIC_INFO basic{};
+  FILE_STANDARD_INFO standard{};
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+      !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
+    return false;
+  BY_HANDLE_FILE_INFORMATION byHandle{};
+  FILE_ID_INFO id{};
+  if (GetFileInformationByHandle(handle, &byHandle)) {
+    stamp.id =
+        (static_cast<unsigned long long>(byHandle.nFileIndexHigh) << 32) | byHandle.nFileIndexLow;
+  } else if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+    unsigned long long halves[2];
+    static_assert(sizeof halves == sizeof id.FileId);
+    std::memcpy(halves, &id.FileId, sizeof halves);
+    stamp.id = halves[0] ^ halves[1];
+  }
+  stamp.size = static_cast<unsigned long long>(standard.EndOfFile.QuadPart);
+  stamp.modified[0] = basic.LastWriteTime.QuadPart;
+  stamp.changed[0] = basic.ChangeTime.QuadPart;
+  return true;
+}
+
 long ReadSome(int fd, char* buffer, std::size_t n) {
   const auto count = static_cast<unsigned>(n < MaxTransfer ? n : MaxTransfer);
   return _read(fd, buffer, count);
