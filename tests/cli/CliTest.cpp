@@ -991,6 +991,45 @@ TEST_F(Cli, MessagesShowOutsideTextSafely) {
   }
 }
 
+// Under a memory limit the threads that cannot be had, or whose chunk buffers cannot, are
+// done without, and a chunk's result that finds no room is written a step at a time: wherever
+// one thread converts the input, four do too, with the same bytes.
+TEST_F(Cli, UnderAMemoryLimitFewerThreadsStillConvert) {
+  if (!CanInjectFaults()) GTEST_SKIP() << "the limit would act on Wine";
+#ifdef MORVANE_TOOL_SANITIZED
+  GTEST_SKIP() << "a sanitizer's shadow memory does not fit under a small address space limit";
+#endif
+  timeoutSeconds_ = 60;
+  std::mt19937 rng(16);
+  std::string korean;
+  while (korean.size() < 3 * 1024 * 1024)
+    korean += rng() % 6 ? "\xC7\xD1\xB1\xDB"s : std::string(1, static_cast<char>(rng()));
+  CommandLayer layer;
+  const std::string coded = layer.Run(*FindButton("btnEnNotHex"), korean).text;
+  const std::string file = Path("input"), codedFile = Path("coded");
+  WriteFile(file, korean);
+  WriteFile(codedFile, coded);
+  const std::vector<std::string> commands[] = {
+      {"encode", "mime", file}, {"encode", "utf8", file}, {"decode", "not-hex", codedFile}};
+  int compared = 0;
+  for (unsigned mib = 6; mib <= 34; mib += 2) {
+    for (const auto& command : commands) {
+      SCOPED_TRACE(command[1] + " under " + std::to_string(mib) + " MiB");
+      std::vector<std::string> one = command, four = command;
+      one.insert(one.end(), {"--threads", "1"});
+      four.insert(four.end(), {"--threads", "4"});
+      memoryLimitKiB_ = mib * 1024;
+      const Result single = Run(one);
+      if (single.status != 0) continue;
+      ++compared;
+      const Result several = Run(four);
+      EXPECT_EQ(several.status, 0) << several.err;
+      EXPECT_TRUE(several.out == single.out) << several.out.size() << " bytes";
+    }
+  }
+  EXPECT_GT(compared, 0) << "no limit let one thread convert";
+}
+
 TEST_F(Cli, Version) {
   const Result r = Run({"--version"});
   EXPECT_EQ(r.status, 0);
