@@ -96,7 +96,7 @@ std::size_t Utf8Length(std::string_view s) {
 // Text from outside (a file name, an argument, bytes of the input in a message) as a message
 // shows it: control characters, DEL and bytes that are not UTF-8 as \xHH, a backslash as \\,
 // so that nothing of it acts on a terminal and every byte can be told.
-std::string Shown(std::string_view text) {
+std::string Shown(std::string_view text, bool keepBackslash = false) {
   std::string shown;
   shown.reserve(text.size());
   while (!text.empty()) {
@@ -110,11 +110,21 @@ std::string Shown(std::string_view text) {
       text.remove_prefix(1);
       continue;
     }
-    if (c == '\\') shown += '\\';
+    if (c == '\\' && !keepBackslash) shown += '\\';
     shown.append(text.substr(0, n));
     text.remove_prefix(n);
   }
   return shown;
+}
+
+// A file or folder name as a message shows it. A Windows name holds no control character, and
+// its backslashes are the separators of its path: they stay as they are.
+std::string ShownPath(std::string_view path) {
+#ifdef _WIN32
+  return Shown(path, true);
+#else
+  return Shown(path);
+#endif
 }
 
 int UsageError(const std::string& reason) {
@@ -467,7 +477,7 @@ struct Input {
   std::string path;      // FILE, which may be empty ("")
 
   // How messages name it.
-  std::string Name() const { return standard ? "standard input" : "'" + Shown(path) + "'"; }
+  std::string Name() const { return standard ? "standard input" : "'" + ShownPath(path) + "'"; }
   int CannotRead(const std::string& reason) const {
     Err("morvane-cli: cannot read " + Name() + ": " + reason + "\n");
     return ExitNoInput;
@@ -543,10 +553,10 @@ int Dispatch(const Invocation& call, Input& input) {
       // Reading the held result back can fail after its first part is out: that is a result
       // written in part, not one of which nothing was written.
       if (sink.Written() != 0) {
-        Err("morvane-cli: " + Shown(e.what()) + "; part of the result was written\n");
+        Err("morvane-cli: " + ShownPath(e.what()) + "; part of the result was written\n");
         return ExitOutput;
       }
-      Err("morvane-cli: " + Shown(e.what()) + "\n");
+      Err("morvane-cli: " + ShownPath(e.what()) + "\n");
       return ExitTempFile;
     }
   }

@@ -959,12 +959,12 @@ TEST_F(Cli, MessagesShowOutsideTextSafely) {
        64,
        "",
        "morvane-cli: unknown command 'encode \\x1B]0;x\\x07'\n" + Usage},
-      {{"encode", "mime", "--xor-key", "\xFF\n"},
+      {{"encode", "mime", "--xor-key", "1\t"},
        "",
        64,
        "",
        "morvane-cli: --xor-key needs a number from 0 to 65535 (or 0x0 to 0xFFFF), got "
-       "'\\xFF\\x0A'\n" +
+       "'1\\x09'\n" +
            Usage},
       // An empty FILE is a file name, not standard input.
       {{"encode", "mime", ""}, "abc", 66, "", ""},
@@ -982,6 +982,11 @@ TEST_F(Cli, MessagesShowOutsideTextSafely) {
   if (!WindowsTool()) {
     EXPECT_EQ(Run({"encode", "mime", ""}).err,
               "morvane-cli: cannot read '': No such file or directory\n");
+    // Under Wine an argument that is not UTF-8 reaches the program already replaced.
+    EXPECT_EQ(Run({"encode", "mime", "--xor-key", "\xFF\n"}).err,
+              "morvane-cli: --xor-key needs a number from 0 to 65535 (or 0x0 to 0xFFFF), got "
+              "'\\xFF\\x0A'\n" +
+                  Usage);
     // Windows file names hold none of these.
     const std::string missing = Path("a\nb\x1B[31m\xFF\\.txt");
     const Result r = Run({"encode", "mime", missing});
