@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "cli/CliPlatform.h"
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
 #include "common/WideText.h"
 
 namespace morvane::cli {
