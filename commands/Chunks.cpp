@@ -10,7 +10,9 @@
 //
 // Memory may be short (a limit on the address space, where every thread's stack counts): a
 // thread that cannot be started, or whose chunk buffers cannot be had before it reads a chunk,
-// is done without, and the conversion goes on with the threads there are, down to one.
+// is done without, and the conversion goes on with the threads there are, down to one. A
+// chunk whose result finds no more room is written in its turn as far as it got, and goes on
+// from there into the room that frees.
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
