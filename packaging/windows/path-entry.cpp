@@ -60,8 +60,8 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring folder = argv[2];
 
   HKEY key;
-  LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, EnvironmentKey, 0,
-                                 KEY_QUERY_VALUE | KEY_SET_VALUE, &key);
+  LSTATUS status =
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE, EnvironmentKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key);
   if (status != ERROR_SUCCESS) return Fail(L"open", status);
 
   DWORD type = REG_EXPAND_SZ;
