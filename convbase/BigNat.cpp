@@ -419,15 +419,44 @@ class Ntt {
       const Lazy lazy{mod};
       Limb* r = a.values.data() + k * size;
       const Limb* y = b.values.data() + k * size;
-      for (std::size_t i = 0; i < size; ++i) r[i] = lazy.Mul(r[i], y[i]);
+      // Out of the transform (size^-1) and of the Montgomery forms of the inputs (2^128), in
+      // the same sweep as the products; the inverse transform is linear.
+      const Limb scale = static_cast<Limb>(u128{PowPlain(size, mod.p - 2, mod.p)} * mod.r2 % mod.p);
+      for (std::size_t i = 0; i < size; ++i) r[i] = lazy.Mul(lazy.Mul(r[i], y[i]), scale);
       Inverse(mod, r, size, Roots(k, size));
-      // Out of the transform (size^-1) and of the Montgomery forms of the inputs (2^128); the
-      // values are below 4p, as Mul allows.
-      Limb scale = static_cast<Limb>(u128{PowPlain(size, mod.p - 2, mod.p)} * mod.r2 % mod.p);
-      for (std::size_t i = 0; i < n; ++i) r[i] = mod.Mul(r[i], scale);
     }
     Reconstruct(radix, garner, a.values.data(), size, n, out);
     a = Transformed();
+  }
+
+  // out[0, na + nb) = a * b. A product that would only just spill over a size is made as two
+  // at half that size, the longer factor cut in two: five transforms of half the size cost
+  // less time than three of the whole, and half the memory.
+  void Product(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb,
+               Limb* out) {
+    if (na < nb) std::swap(a, b), std::swap(na, nb);
+    const std::size_t n = na + nb;
+    const std::size_t size = SizeFor(n);
+    if (a != b && size >= 4 && na + 2 * nb <= size) {
+      const std::size_t half = size / 2;
+      const std::size_t cut = half - nb;  // a = a1 B^cut + a0, both pieces fit with b
+      Transformed sb = Transform(b, nb, half);
+      Transformed piece = Transform(a, cut, half);
+      Multiply(radix, piece, sb, cut + nb, out);
+      std::fill(out + cut + nb, out + n, Limb{0});
+      Limbs high(na - cut + nb);
+      piece = Transform(a + cut, na - cut, half);
+      Multiply(radix, piece, sb, high.size(), high.data());
+      AddInPlace(radix, out + cut, n - cut, high.data(), high.size());
+      return;
+    }
+    Transformed sa = Transform(a, na, size);
+    if (a == b && na == nb) {
+      Multiply(radix, sa, sa, n, out);
+    } else {
+      Transformed sb = Transform(b, nb, size);
+      Multiply(radix, sa, sb, n, out);
+    }
   }
 
  private:
@@ -445,15 +474,19 @@ class Ntt {
     const Limb* r0 = residues;
     const Limb* r1 = r0 + size;
     const Limb* r2 = r1 + size;
-    Limb acc[3] = {0, 0, 0};  // the carry into the next limb
+    Limb acc[3] = {0, 0, 0};                  // the carry into the next limb
+    const auto reduce = [](Limb v, Limb p) {  // v < 4p to v mod p
+      v = v >= 2 * p ? v - 2 * p : v;
+      return v >= p ? v - p : v;
+    };
     for (std::size_t i = 0; i < n; ++i) {
-      // x = v0 + p0 v1 + p0 p1 v2, below 2^186.
-      Limb v0 = r0[i];
+      // x = v0 + p0 v1 + p0 p1 v2, below 2^186. The residues come in below 4p.
+      Limb v0 = reduce(r0[i], p0);
       Limb v0m1 = v0 >= m1.p ? v0 - m1.p : v0;
-      Limb v1 = m1.Mul(m1.Sub(r1[i], v0m1), garner.inv01);
+      Limb v1 = m1.Mul(m1.Sub(reduce(r1[i], m1.p), v0m1), garner.inv01);
       Limb v0m2 = v0 >= m2.p ? v0 - m2.p : v0;
       Limb v1m2 = v1 >= m2.p ? v1 - m2.p : v1;
-      Limb t = m2.Sub(m2.Sub(r2[i], v0m2), m2.Mul(v1m2, garner.p0mod2));
+      Limb t = m2.Sub(m2.Sub(reduce(r2[i], m2.p), v0m2), m2.Mul(v1m2, garner.p0mod2));
       Limb v2 = m2.Mul(t, garner.inv012);
       u128 low = u128{p0} * v1 + v0;
       u128 x0 = u128{static_cast<Limb>(garner.p01)} * v2;
@@ -483,15 +516,7 @@ class Ntt {
 
 void MulNtt(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out) {
   Ntt ntt;
-  const std::size_t n = na + nb;
-  const std::size_t size = Ntt::SizeFor(n);
-  Transformed sa = ntt.Transform(a, na, size);
-  if (a == b && na == nb) {
-    ntt.Multiply(radix, sa, sa, n, out);
-  } else {
-    Transformed sb = ntt.Transform(b, nb, size);
-    ntt.Multiply(radix, sa, sb, n, out);
-  }
+  ntt.Product(radix, a, na, b, nb, out);
 }
 
 void Mul(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out) {
@@ -603,11 +628,26 @@ Limbs BinaryToChunksSchoolbook(const Limb* limbs, std::size_t n) {
 
 // ---- Both ways -----------------------------------------------------------------------------
 
+// A power of the input radix in the output radix, as limbs * (output radix)^shift: its zero
+// limbs at the bottom are left out of the products. In binary, 10^k = 5^k 2^k ends in k / 64
+// zero limbs, almost a third of its length.
+struct Power {
+  Limbs limbs;
+  std::size_t shift = 0;
+
+  void DropLowZeros() {
+    std::size_t z = 0;
+    while (z < limbs.size() && limbs[z] == 0) ++z;
+    limbs.erase(limbs.begin(), limbs.begin() + static_cast<std::ptrdiff_t>(z));
+    shift += z;
+  }
+};
+
 // Rewrites digits[0, n) of the input radix (least significant first) in the output radix.
 // The digits are cut into blocks of `block` (schoolbook); then, level by level, each pair of
 // neighbours becomes high * power + low, where power = input radix^(block 2^level) written in
 // the output radix, squared from level to level. One level's products all share one power, so
-// its transform is made once a level.
+// its transform is made once a level, and serves the squaring too.
 template <typename Schoolbook>
 Limbs Rewrite(Radix out, const Limb* digits, std::size_t n, std::size_t block,
               Schoolbook schoolbook) {
@@ -617,31 +657,37 @@ Limbs Rewrite(Radix out, const Limb* digits, std::size_t n, std::size_t block,
   parts.reserve((n + block - 1) / block);
   for (std::size_t i = 0; i < n; i += block)
     parts.push_back(schoolbook(digits + i, std::min(block, n - i)));
-  Limbs power;
+  Power power;
   {
     Limbs one(block + 1, 0);
     one[block] = 1;
-    power = schoolbook(one.data(), one.size());
+    power.limbs = schoolbook(one.data(), one.size());
+    power.DropLowZeros();
   }
   Ntt ntt;
   while (parts.size() > 1) {
     Transformed cached;  // of power, at the size most products of the level need
     std::vector<Limbs> next;
     next.reserve((parts.size() + 1) / 2);
+    const Limbs& pw = power.limbs;
     for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
       Limbs& low = parts[i];
       Limbs& high = parts[i + 1];
       Limbs sum;
       if (!high.empty()) {
-        const std::size_t np = power.size() + high.size();
-        sum.resize(std::max(np, low.size()) + 1, 0);
-        if (std::min(high.size(), power.size()) < NttThreshold(out)) {
-          Mul(out, high.data(), high.size(), power.data(), power.size(), sum.data());
+        const std::size_t np = pw.size() + high.size();
+        sum.resize(std::max(power.shift + np, low.size()) + 1, 0);
+        Limb* at = sum.data() + power.shift;
+        const std::size_t size = Ntt::SizeFor(np);
+        if (std::min(high.size(), pw.size()) < NttThreshold(out)) {
+          Mul(out, high.data(), high.size(), pw.data(), pw.size(), at);
+        } else if (cached.size != size && (cached.size != 0 || i + 3 >= parts.size())) {
+          // The last product of the level, at a size of its own: nothing to share.
+          ntt.Product(out, high.data(), high.size(), pw.data(), pw.size(), at);
         } else {
-          const std::size_t size = Ntt::SizeFor(np);
-          if (cached.size != size) cached = ntt.Transform(power.data(), power.size(), size);
+          if (cached.size != size) cached = ntt.Transform(pw.data(), pw.size(), size);
           Transformed sh = ntt.Transform(high.data(), high.size(), size);
-          ntt.Multiply(out, sh, cached, np, sum.data());
+          ntt.Multiply(out, sh, cached, np, at);
         }
       } else {
         sum.resize(low.size() + 1, 0);
@@ -655,26 +701,29 @@ Limbs Rewrite(Radix out, const Limb* digits, std::size_t n, std::size_t block,
     if (parts.size() % 2) next.push_back(std::move(parts.back()));
     parts = std::move(next);
     if (parts.size() > 1) {
-      Transformed().values.swap(cached.values);
-      if (power.size() < NttThreshold(out)) {
-        power = Mul(out, power, power);
+      const std::size_t np = 2 * pw.size();
+      Limbs square(np);
+      if (pw.size() < NttThreshold(out)) {
+        Mul(out, pw.data(), pw.size(), pw.data(), pw.size(), square.data());
       } else {
-        const std::size_t np = 2 * power.size();
-        Transformed sp = ntt.Transform(power.data(), power.size(), Ntt::SizeFor(np));
-        Limbs square(np);
-        ntt.Multiply(out, sp, sp, np, square.data());
-        Trim(square);
-        power = std::move(square);
+        const std::size_t size = Ntt::SizeFor(np);
+        if (cached.size != size) cached = ntt.Transform(pw.data(), pw.size(), size);
+        ntt.Multiply(out, cached, cached, np, square.data());
       }
+      Trim(square);
+      power.limbs = std::move(square);
+      power.shift *= 2;
+      power.DropLowZeros();
     }
   }
   return std::move(parts.front());
 }
 
-// Blocks whose powers, and products of two such, fit a transform of a power-of-two size with
-// little to spare: 32 chunks of 19 digits make 32 * 0.986 limbs, and 63 limbs make
-// 63 * 1.014 chunks.
-constexpr std::size_t kChunkBlock = 32;
+// Blocks whose products at every level fit a transform of a power-of-two size with little to
+// spare. Decimal to binary: a high part of 38 2^l chunks of 19 digits makes 37.48 2^l limbs,
+// and the power 10^(722 2^l) without its zero limbs (5^(722 2^l)) 26.19 2^l limbs: 63.67 2^l
+// of 64 2^l. Binary to decimal: 63 2^l limbs make 63.88 2^l chunks, and so does the power.
+constexpr std::size_t kChunkBlock = 38;
 constexpr std::size_t kLimbBlock = 63;
 
 std::string WriteChunks(const Limbs& chunks) {

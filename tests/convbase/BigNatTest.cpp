@@ -101,10 +101,13 @@ TEST(BigNatMul, DecimalLimbsStayBelowTheRadix) {
   }
 }
 
-// Digit counts around the conversion's schoolbook block (32 chunks of 19 digits) and its
-// first levels, and large enough for the transform to take over (from 16 blocks).
-const std::size_t kDigitCounts[] = {1,    18,   19,   20,   607,   608,   609,   627,  1216,
-                                    1217, 2432, 2451, 4865, 24000, 77824, 77843, 90000};
+// Digit counts around the conversion's schoolbook block (38 chunks of 19 digits) and its
+// first levels, large enough for the transform to take over (from 16 blocks), and with a last
+// high part short enough for its product to be made as two at half the size (60648: 64 blocks
+// and 20).
+const std::size_t kDigitCounts[] = {1,     18,    19,    20,    721,   722,   723,
+                                    741,   1444,  1445,  2888,  2907,  5777,  24000,
+                                    46208, 46209, 60648, 77824, 77843, 90000, 107000};
 
 std::string Digits(std::size_t n, int kind, std::mt19937_64& rng) {
   std::string s(n, '0');
@@ -136,9 +139,11 @@ TEST(BigNatConvert, DecimalToLimbsMatchesSchoolbook) {
   EXPECT_TRUE(DecimalToLimbs(std::string(5000, '0')).empty());
 }
 
-// Limb counts around the conversion's schoolbook block (63 limbs) and its first levels, and
-// large enough for the transform to take over (from 8 blocks).
-const std::size_t kLimbCounts[] = {1, 2, 62, 63, 64, 126, 127, 252, 253, 1000, 4032, 4033, 8100};
+// Limb counts around the conversion's schoolbook block (63 limbs) and its first levels, large
+// enough for the transform to take over (from 8 blocks), and with a last high part short enough
+// for its product to be made as two at half the size (4532: 64 blocks and 500 limbs).
+const std::size_t kLimbCounts[] = {1,   2,    62,   63,   64,   126,  127, 252,
+                                   253, 1000, 4032, 4033, 4532, 8100, 9000};
 
 TEST(BigNatConvert, LimbsToDecimalMatchesSchoolbook) {
   std::mt19937_64 rng(11);
