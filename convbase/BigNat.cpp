@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#include <memory>
 
 namespace morvane::bignat {
 
@@ -265,17 +269,26 @@ struct Lazy {
 };
 
 // table[len + j] = w^j for the primitive (2 len)-th root of unity w, len = 1, 2, 4 .. size / 2,
-// in Montgomery form. The entries for len do not depend on size.
+// in Montgomery form. The entries for len do not depend on size, so a table grows by its new
+// levels only; the even powers of a level are the entries of the level below.
 void GrowRootTable(const Modulus& mod, Limbs& table, std::size_t size) {
   if (table.size() >= size) return;
-  std::size_t half = size / 2;
-  table.assign(size, 0);
-  Limb g = mod.ToMont(mod.root);
-  Limb w = mod.Pow(g, (mod.p - 1) / size);
-  Limb x = mod.ToMont(1);
-  for (std::size_t j = 0; j < half; ++j, x = mod.Mul(x, w)) table[half + j] = x;
-  for (std::size_t len = half / 2; len >= 1; len /= 2)
-    for (std::size_t j = 0; j < len; ++j) table[len + j] = table[2 * len + 2 * j];
+  std::size_t len = table.size();  // 0 or the first level to make
+  table.resize(size);
+  if (len < 2) {
+    table[0] = 0;  // not used
+    table[1] = mod.ToMont(1);
+    len = 2;
+  }
+  const Limb g = mod.ToMont(mod.root);
+  for (; len < size; len *= 2) {
+    const Limb w = mod.Pow(g, (mod.p - 1) / (2 * len));
+    for (std::size_t j = 0; j < len / 2; ++j) {
+      const Limb x = table[len / 2 + j];
+      table[len + 2 * j] = x;
+      table[len + 2 * j + 1] = mod.Mul(x, w);
+    }
+  }
 }
 
 // Decimation in frequency: natural order in (below 2p), bit-reversed order out (below 2p).
@@ -376,12 +389,72 @@ void MulKaratsuba(Radix radix, const Limb* a, std::size_t na, const Limb* b, std
 
 namespace {
 
+// Spare buffers of transforms, kept for the next ones: fresh memory costs page faults and
+// zeroing each time. A request larger than every spare frees the spares first, so what the
+// pool keeps never adds to the peak.
+class BufferPool {
+ public:
+  struct Buffer {
+    std::unique_ptr<Limb[]> data;
+    std::size_t capacity = 0;
+  };
+
+  Buffer Take(std::size_t n) {
+    std::size_t best = spare_.size();
+    for (std::size_t i = 0; i < spare_.size(); ++i)
+      if (spare_[i].capacity >= n &&
+          (best == spare_.size() || spare_[i].capacity < spare_[best].capacity))
+        best = i;
+    if (best == spare_.size()) {
+      spare_.clear();
+      return Buffer{std::unique_ptr<Limb[]>(new Limb[n]), n};  // not zeroed: all written first
+    }
+    Buffer b = std::move(spare_[best]);
+    spare_.erase(spare_.begin() + static_cast<std::ptrdiff_t>(best));
+    return b;
+  }
+  void Give(Buffer b) {
+    if (b.data) spare_.push_back(std::move(b));
+  }
+
+ private:
+  std::vector<Buffer> spare_;
+};
+
 // The transforms of a number under the three primes, at one size. The limbs go in as they
 // are, which the transform reads as the Montgomery forms of limb 2^-64; Multiply takes the
 // factor 2^128 back out.
-struct Transformed {
-  std::size_t size = 0;
-  Limbs values;  // size values a prime
+class Transformed {
+ public:
+  Transformed() = default;
+  Transformed(BufferPool& pool, std::size_t size)
+      : pool_(&pool), size_(size), buffer_(pool.Take(3 * size)) {}
+  Transformed(Transformed&& other) noexcept { *this = std::move(other); }
+  Transformed& operator=(Transformed&& other) noexcept {
+    if (this != &other) {
+      Release();
+      pool_ = other.pool_;
+      size_ = other.size_;
+      buffer_ = std::move(other.buffer_);
+      other.size_ = 0;
+    }
+    return *this;
+  }
+  ~Transformed() { Release(); }
+
+  std::size_t size() const { return size_; }
+  Limb* values(int prime) { return buffer_.data.get() + prime * size_; }  // size values a prime
+  const Limb* values(int prime) const { return buffer_.data.get() + prime * size_; }
+  void Release() {
+    if (pool_ && buffer_.data) pool_->Give(std::move(buffer_));
+    buffer_ = BufferPool::Buffer();
+    size_ = 0;
+  }
+
+ private:
+  BufferPool* pool_ = nullptr;
+  std::size_t size_ = 0;
+  BufferPool::Buffer buffer_;
 };
 
 // Transforms and multiplies; keeps its tables of roots of unity for the sizes it has met.
@@ -394,11 +467,11 @@ class Ntt {
   }
 
   Transformed Transform(const Limb* x, std::size_t n, std::size_t size) {
-    Transformed s{size, Limbs(3 * size)};
+    Transformed s(pool_, size);
     for (int k = 0; k < 3; ++k) {
       const Modulus& mod = kModuli[k];
       const Limb p2 = 2 * mod.p;
-      Limb* v = s.values.data() + k * size;
+      Limb* v = s.values(k);
       for (std::size_t i = 0; i < n; ++i) {
         Limb y = x[i] >= p2 ? x[i] - p2 : x[i];  // x < 2^64 < 6p
         v[i] = y >= p2 ? y - p2 : y;
@@ -413,20 +486,20 @@ class Ntt {
   // n <= size limbs. Works in the values of a, which it leaves spent; b may be a.
   void Multiply(Radix radix, Transformed& a, const Transformed& b, std::size_t n, Limb* out) {
     static const Garner garner = MakeGarner();
-    const std::size_t size = a.size;
+    const std::size_t size = a.size();
     for (int k = 0; k < 3; ++k) {
       const Modulus& mod = kModuli[k];
       const Lazy lazy{mod};
-      Limb* r = a.values.data() + k * size;
-      const Limb* y = b.values.data() + k * size;
+      Limb* r = a.values(k);
+      const Limb* y = b.values(k);
       // Out of the transform (size^-1) and of the Montgomery forms of the inputs (2^128), in
       // the same sweep as the products; the inverse transform is linear.
       const Limb scale = static_cast<Limb>(u128{PowPlain(size, mod.p - 2, mod.p)} * mod.r2 % mod.p);
       for (std::size_t i = 0; i < size; ++i) r[i] = lazy.Mul(lazy.Mul(r[i], y[i]), scale);
       Inverse(mod, r, size, Roots(k, size));
     }
-    Reconstruct(radix, garner, a.values.data(), size, n, out);
-    a = Transformed();
+    Reconstruct(radix, garner, a.values(0), size, n, out);
+    a.Release();
   }
 
   // out[0, na + nb) = a * b. A product that would only just spill over a size is made as two
@@ -510,6 +583,7 @@ class Ntt {
   }
 
   Limbs roots_[3];
+  BufferPool pool_;
 };
 
 }  // namespace
@@ -648,15 +722,17 @@ struct Power {
 // neighbours becomes high * power + low, where power = input radix^(block 2^level) written in
 // the output radix, squared from level to level. One level's products all share one power, so
 // its transform is made once a level, and serves the squaring too.
+// The digits may be held by *spent, which is freed once the blocks are converted.
 template <typename Schoolbook>
 Limbs Rewrite(Radix out, const Limb* digits, std::size_t n, std::size_t block,
-              Schoolbook schoolbook) {
+              Schoolbook schoolbook, Limbs* spent = nullptr) {
   n = TrimmedSize(digits, n);
   if (n <= block) return schoolbook(digits, n);
   std::vector<Limbs> parts;
   parts.reserve((n + block - 1) / block);
   for (std::size_t i = 0; i < n; i += block)
     parts.push_back(schoolbook(digits + i, std::min(block, n - i)));
+  if (spent) Limbs().swap(*spent);
   Power power;
   {
     Limbs one(block + 1, 0);
@@ -681,11 +757,11 @@ Limbs Rewrite(Radix out, const Limb* digits, std::size_t n, std::size_t block,
         const std::size_t size = Ntt::SizeFor(np);
         if (std::min(high.size(), pw.size()) < NttThreshold(out)) {
           Mul(out, high.data(), high.size(), pw.data(), pw.size(), at);
-        } else if (cached.size != size && (cached.size != 0 || i + 3 >= parts.size())) {
+        } else if (cached.size() != size && (cached.size() != 0 || i + 3 >= parts.size())) {
           // The last product of the level, at a size of its own: nothing to share.
           ntt.Product(out, high.data(), high.size(), pw.data(), pw.size(), at);
         } else {
-          if (cached.size != size) cached = ntt.Transform(pw.data(), pw.size(), size);
+          if (cached.size() != size) cached = ntt.Transform(pw.data(), pw.size(), size);
           Transformed sh = ntt.Transform(high.data(), high.size(), size);
           ntt.Multiply(out, sh, cached, np, at);
         }
@@ -707,7 +783,7 @@ Limbs Rewrite(Radix out, const Limb* digits, std::size_t n, std::size_t block,
         Mul(out, pw.data(), pw.size(), pw.data(), pw.size(), square.data());
       } else {
         const std::size_t size = Ntt::SizeFor(np);
-        if (cached.size != size) cached = ntt.Transform(pw.data(), pw.size(), size);
+        if (cached.size() != size) cached = ntt.Transform(pw.data(), pw.size(), size);
         ntt.Multiply(out, cached, cached, np, square.data());
       }
       Trim(square);
@@ -745,12 +821,25 @@ std::string WriteChunks(const Limbs& chunks) {
   return out;
 }
 
+// After a long conversion, hands the memory its steps freed back to the system before the
+// caller allocates the result: the allocator keeps freed blocks of the heap resident, and a
+// result written beside them would count twice towards the peak.
+void ReturnFreedMemory(std::size_t limbs) {
+#if defined(__GLIBC__)
+  if (limbs >= (std::size_t{1} << 16)) malloc_trim(0);
+#else
+  (void)limbs;
+#endif
+}
+
 }  // namespace
 
 Limbs DecimalToLimbs(std::string_view digits) {
   Limbs chunks = ReadChunks(digits);
-  return Rewrite(Radix::kBinary, chunks.data(), chunks.size(), kChunkBlock,
-                 ChunksToBinarySchoolbook);
+  Limbs limbs = Rewrite(Radix::kBinary, chunks.data(), chunks.size(), kChunkBlock,
+                        ChunksToBinarySchoolbook, &chunks);
+  ReturnFreedMemory(limbs.size());
+  return limbs;
 }
 
 Limbs DecimalToLimbsSchoolbook(std::string_view digits) {
@@ -759,8 +848,18 @@ Limbs DecimalToLimbsSchoolbook(std::string_view digits) {
 }
 
 std::string LimbsToDecimal(const Limbs& limbs) {
-  return WriteChunks(
-      Rewrite(Radix::kDecimal, limbs.data(), limbs.size(), kLimbBlock, BinaryToChunksSchoolbook));
+  Limbs chunks =
+      Rewrite(Radix::kDecimal, limbs.data(), limbs.size(), kLimbBlock, BinaryToChunksSchoolbook);
+  ReturnFreedMemory(chunks.size());
+  return WriteChunks(chunks);
+}
+
+std::string LimbsToDecimal(Limbs&& limbs) {
+  Limbs own = std::move(limbs);
+  Limbs chunks =
+      Rewrite(Radix::kDecimal, own.data(), own.size(), kLimbBlock, BinaryToChunksSchoolbook, &own);
+  ReturnFreedMemory(chunks.size());
+  return WriteChunks(chunks);
 }
 
 std::string LimbsToDecimalSchoolbook(const Limbs& limbs) {
