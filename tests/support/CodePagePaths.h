@@ -6,7 +6,7 @@
 
 #include <span>
 
-#include "commands/CodePageTesting.h"
+#include "codepage/CodePageTesting.h"
 #include "tests/support/VectorPaths.h"
 
 namespace morvane::kit {

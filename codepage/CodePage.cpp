@@ -1,12 +1,12 @@
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "commands/CodePageDetail.h"
-#include "commands/CodePagePlatform.h"
+#include "codepage/CodePageDetail.h"
+#include "codepage/CodePagePlatform.h"
 
 namespace morvane {
 namespace {
