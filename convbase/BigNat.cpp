@@ -253,17 +253,18 @@ constexpr std::array<Modulus, 3> kModuli = {
 
 // Lazy forms: a value modulo p is held as any number below 2p (4p < 2^64), and reduced only
 // where a sum could otherwise grow past that.
+// The constants are copies, which the compiler knows no store into the values can change.
 struct Lazy {
-  const Modulus& mod;
-  Limb p2 = 2 * mod.p;
+  explicit Lazy(const Modulus& mod) : p(mod.p), pinv(mod.pinv), p2(2 * mod.p) {}
+  Limb p, pinv, p2;
 
   // a b 2^-64 mod p, in (0, 2p), for a < 4p and b < p (or a, b < 2p).
   Limb Mul(Limb a, Limb b) const {
     u128 t = u128{a} * b;
-    Limb m = static_cast<Limb>(t) * mod.pinv;
+    Limb m = static_cast<Limb>(t) * pinv;
     auto hi = static_cast<Limb>(t >> 64);
-    auto mp = static_cast<Limb>((u128{m} * mod.p) >> 64);
-    return hi - mp + mod.p;
+    auto mp = static_cast<Limb>((u128{m} * p) >> 64);
+    return hi - mp + p;
   }
   Limb Reduce(Limb a) const { return a >= p2 ? a - p2 : a; }  // for a < 4p
 };
@@ -315,6 +316,7 @@ void Forward(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
 // Decimation in time with the inverse roots: bit-reversed order in (below 2p), natural order
 // out (below 4p). Each level leaves its sums below 4p and reduces its inputs first. The inverse
 // of w^j is -w^(len - j), so the table of Forward serves, read backwards with the signs swapped.
+// Two levels at a time where it can, as in Forward.
 void Inverse(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
   const Lazy lazy{mod};
   for (std::size_t i = 0; i < size; i += 2) {  // the root of the first level is 1
@@ -322,22 +324,50 @@ void Inverse(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
     x[i] = u + v;
     x[i + 1] = u - v + lazy.p2;
   }
-  for (std::size_t len = 2; len < size; len *= 2) {
-    const Limb* w = roots + 2 * len;  // w[-j] = w^(len - j)
+  // One butterfly: lo, hi from u (reduced here) and hi times -w^-j (v).
+  const auto join = [&lazy](Limb& lo, Limb& hi, Limb root) {
+    Limb u = lazy.Reduce(lo);
+    Limb v = lazy.Mul(hi, root);
+    lo = u - v + lazy.p2;
+    hi = u + v;
+  };
+  const auto joinFirst = [&lazy](Limb& lo, Limb& hi) {  // j = 0: the root is 1
+    Limb u = lazy.Reduce(lo), v = lazy.Reduce(hi);
+    lo = u + v;
+    hi = u - v + lazy.p2;
+  };
+  std::size_t len = 2;
+  for (; 2 * len < size; len *= 4) {   // levels len and 2 len over blocks of 4 len
+    const Limb* w1 = roots + 2 * len;  // level len: w1[-j] = w^(len - j)
+    const Limb* w2 = roots + 4 * len;  // level 2 len
+    for (std::size_t i = 0; i < size; i += 4 * len) {
+      Limb* x0 = x + i;
+      Limb* x1 = x0 + len;
+      Limb* x2 = x1 + len;
+      Limb* x3 = x2 + len;
+      joinFirst(x0[0], x1[0]);
+      joinFirst(x2[0], x3[0]);
+      joinFirst(x0[0], x2[0]);
+      join(x1[0], x3[0], w2[-static_cast<std::ptrdiff_t>(len)]);
+      for (std::size_t j = 1; j < len; ++j) {
+        const auto back = static_cast<std::ptrdiff_t>(j);
+        Limb a = x0[j], b = x1[j], c = x2[j], d = x3[j];
+        const Limb t = w1[-back];
+        join(a, b, t);
+        join(c, d, t);
+        join(a, c, w2[-back]);
+        join(b, d, w2[-back - static_cast<std::ptrdiff_t>(len)]);
+        x0[j] = a, x1[j] = b, x2[j] = c, x3[j] = d;
+      }
+    }
+  }
+  if (len < size) {  // one level left
+    const Limb* w = roots + 2 * len;
     for (std::size_t i = 0; i < size; i += 2 * len) {
       Limb* lo = x + i;
       Limb* hi = lo + len;
-      {
-        Limb u = lazy.Reduce(lo[0]), v = lazy.Reduce(hi[0]);
-        lo[0] = u + v;
-        hi[0] = u - v + lazy.p2;
-      }
-      for (std::size_t j = 1; j < len; ++j) {
-        Limb u = lazy.Reduce(lo[j]);
-        Limb v = lazy.Mul(hi[j], w[-static_cast<std::ptrdiff_t>(j)]);  // -hi w^-j
-        lo[j] = u - v + lazy.p2;
-        hi[j] = u + v;
-      }
+      joinFirst(lo[0], hi[0]);
+      for (std::size_t j = 1; j < len; ++j) join(lo[j], hi[j], w[-static_cast<std::ptrdiff_t>(j)]);
     }
   }
 }
