@@ -7,10 +7,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 #include <memory>
+
+#if defined(__x86_64__) && !defined(_WIN32)
+#include <immintrin.h>
+#endif
 
 namespace morvane::bignat {
 
@@ -387,10 +392,10 @@ struct Garner {
   u128 p01;     // p0 p1
 };
 
-Garner MakeGarner() {
-  const Modulus& m0 = kModuli[0];
-  const Modulus& m1 = kModuli[1];
-  const Modulus& m2 = kModuli[2];
+Garner MakeGarner(const std::array<Modulus, 3>& moduli) {
+  const Modulus& m0 = moduli[0];
+  const Modulus& m1 = moduli[1];
+  const Modulus& m2 = moduli[2];
   Garner g{};
   // Pow works on Montgomery forms; ToMont of x then Pow gives (x^e) in Montgomery form, which
   // is just what Mul needs as its constant factor.
@@ -402,7 +407,224 @@ Garner MakeGarner() {
   return g;
 }
 
+// ---- The transform on 52-bit lanes -------------------------------------------------------------
+
+// Where the processor multiplies 52-bit lanes (AVX-512 IFMA), the transforms of sizes up to
+// 2^22 run eight values a step over three other primes, below 2^50 so that 4p fits a lane, in
+// Montgomery form to 2^52. Their product, 2^150, still exceeds every coefficient of a product
+// that fits such a size (below 2^21 2^128). The residues come out as plain numbers, and the
+// same reconstruction turns them into limbs.
+constexpr std::array<Modulus, 3> kModuli52 = {
+    MakeModulus(1125899437080577ull, 5),  // 33554418 2^25 + 1
+    MakeModulus(1125899302862849ull, 3),  // 33554414 2^25 + 1
+    MakeModulus(1125898195566593ull, 3),  // 33554381 2^25 + 1
+};
+constexpr std::size_t kMinSize52 = 64;
+constexpr std::size_t kMaxSize52 = std::size_t{1} << 22;
+constexpr Limb kMask52 = (Limb{1} << 52) - 1;
+
+// The 52-bit Montgomery arithmetic one value at a time, as the lanes do it.
+struct Lazy52 {
+  explicit Lazy52(const Modulus& mod) : p(mod.p), pinv(mod.pinv & kMask52), p2(2 * mod.p) {}
+  Limb p, pinv, p2;  // pinv = p^-1 mod 2^52
+
+  // a b 2^-52 mod p, in (0, 2p), for a b < p 2^52.
+  Limb Mul(Limb a, Limb b) const {
+    u128 t = u128{a} * b;
+    Limb lo = static_cast<Limb>(t) & kMask52;
+    auto hi = static_cast<Limb>(t >> 52);
+    Limb m = (lo * pinv) & kMask52;
+    auto mp = static_cast<Limb>((u128{m} * p) >> 52);
+    return hi - mp + p;
+  }
+  Limb Reduce(Limb a) const { return a >= p2 ? a - p2 : a; }  // for a < 4p
+  Limb Full(Limb a) const {                                   // for a < 2p
+    return a >= p ? a - p : a;
+  }
+  Limb ToMont(Limb a) const { return static_cast<Limb>((u128{a % p} << 52) % p); }
+};
+
+// As GrowRootTable, in 52-bit Montgomery form, with one entry more (w^0 of the next level,
+// which the vector inverse reads beside the last level's entries).
+void GrowRootTable52(const Modulus& mod, Limbs& table, std::size_t size) {
+  if (table.size() >= size + 1) return;
+  const Lazy52 lazy{mod};
+  std::size_t len = table.empty() ? 0 : table.size() - 1;
+  table.resize(size + 1);
+  if (len < 2) {
+    table[0] = 0;
+    table[1] = lazy.ToMont(1);
+    len = 2;
+  }
+  for (; len < size; len *= 2) {
+    const Limb w = lazy.ToMont(PowPlain(mod.root, (mod.p - 1) / (2 * len), mod.p));
+    for (std::size_t j = 0; j < len / 2; ++j) {
+      const Limb x = table[len / 2 + j];
+      table[len + 2 * j] = x;
+      table[len + 2 * j + 1] = lazy.Full(lazy.Mul(x, w));
+    }
+  }
+  table[size] = table[1];
+}
+
+#if defined(__x86_64__) && !defined(_WIN32)
+#define MORVANE_NTT52 1
+#define NTT52 __attribute__((target("avx512f,avx512ifma")))
+
+struct Lanes52 {
+  NTT52 explicit Lanes52(const Modulus& mod)
+      : p(_mm512_set1_epi64(static_cast<long long>(mod.p))),
+        p2(_mm512_set1_epi64(static_cast<long long>(2 * mod.p))),
+        pinv(_mm512_set1_epi64(static_cast<long long>(mod.pinv & kMask52))) {}
+  __m512i p, p2, pinv;
+
+  NTT52 __m512i Mul(__m512i a, __m512i b) const {
+    const __m512i z = _mm512_setzero_si512();
+    __m512i lo = _mm512_madd52lo_epu64(z, a, b);
+    __m512i hi = _mm512_madd52hi_epu64(z, a, b);
+    __m512i m = _mm512_madd52lo_epu64(z, lo, pinv);
+    __m512i mp = _mm512_madd52hi_epu64(z, m, p);
+    return _mm512_add_epi64(_mm512_sub_epi64(hi, mp), p);
+  }
+  NTT52 __m512i Reduce(__m512i a) const {
+    return _mm512_maskz_min_epu64(0xFF, a, _mm512_sub_epi64(a, p2));
+  }
+};
+
+NTT52 inline __m512i Load(const Limb* x) {
+  return _mm512_loadu_si512(x);
+}
+NTT52 inline void Store(Limb* x, __m512i v) {
+  _mm512_storeu_si512(x, v);
+}
+
+// v[0, size) = x[0, n) mod p (below 2p), then zeros: x = h 2^52 + l is l 2^52 2^-52 +
+// h 2^104 2^-52.
+NTT52 void Load52(const Modulus& mod, const Limb* x, std::size_t n, Limb* v, std::size_t size) {
+  const Lanes52 lanes{mod};
+  const Lazy52 lazy{mod};
+  const Limb one = lazy.ToMont(1);    // 2^52 mod p
+  const Limb two = lazy.ToMont(one);  // 2^104 mod p
+  const __m512i mask = _mm512_set1_epi64(static_cast<long long>(kMask52));
+  const __m512i k1 = _mm512_set1_epi64(static_cast<long long>(one));
+  const __m512i k2 = _mm512_set1_epi64(static_cast<long long>(two));
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m512i a = Load(x + i);
+    __m512i l = _mm512_and_si512(a, mask), h = _mm512_maskz_srli_epi64(0xFF, a, 52);
+    Store(v + i, lanes.Reduce(_mm512_add_epi64(lanes.Mul(l, k1), lanes.Mul(h, k2))));
+  }
+  for (; i < n; ++i) v[i] = lazy.Reduce(lazy.Mul(x[i] & kMask52, one) + lazy.Mul(x[i] >> 52, two));
+  std::fill(v + n, v + size, Limb{0});
+}
+
+// Forward and Inverse on the lanes: the same butterflies; the levels of fewer than eight
+// values one value at a time.
+NTT52 void Forward52(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
+  const Lanes52 lanes{mod};
+  const Lazy52 lazy{mod};
+  std::size_t len = size / 2;
+  for (; len >= 8; len /= 2)
+    for (std::size_t i = 0; i < size; i += 2 * len) {
+      Limb* lo = x + i;
+      Limb* hi = lo + len;
+      const Limb* w = roots + len;
+      for (std::size_t j = 0; j < len; j += 8) {
+        __m512i u = Load(lo + j), v = Load(hi + j);
+        Store(lo + j, lanes.Reduce(_mm512_add_epi64(u, v)));
+        Store(hi + j, lanes.Mul(_mm512_add_epi64(_mm512_sub_epi64(u, v), lanes.p2), Load(w + j)));
+      }
+    }
+  for (; len >= 2; len /= 2)
+    for (std::size_t i = 0; i < size; i += 2 * len)
+      for (std::size_t j = 0; j < len; ++j) {
+        Limb u = x[i + j], v = x[i + j + len];
+        x[i + j] = lazy.Reduce(u + v);
+        x[i + j + len] = lazy.Mul(u - v + lazy.p2, roots[len + j]);
+      }
+  for (std::size_t i = 0; i < size; i += 2) {
+    Limb u = x[i], v = x[i + 1];
+    x[i] = lazy.Reduce(u + v);
+    x[i + 1] = lazy.Reduce(u - v + lazy.p2);
+  }
+}
+
+NTT52 void Inverse52(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
+  const Lanes52 lanes{mod};
+  const Lazy52 lazy{mod};
+  for (std::size_t i = 0; i < size; i += 2) {
+    Limb u = x[i], v = x[i + 1];
+    x[i] = u + v;
+    x[i + 1] = u - v + lazy.p2;
+  }
+  std::size_t len = 2;
+  for (; len < size && len < 8; len *= 2)
+    for (std::size_t i = 0; i < size; i += 2 * len) {
+      Limb* lo = x + i;
+      Limb* hi = lo + len;
+      {
+        Limb u = lazy.Reduce(lo[0]), v = lazy.Reduce(hi[0]);
+        lo[0] = u + v;
+        hi[0] = u - v + lazy.p2;
+      }
+      for (std::size_t j = 1; j < len; ++j) {
+        Limb u = lazy.Reduce(lo[j]);
+        Limb v = lazy.Mul(hi[j], roots[2 * len - j]);
+        lo[j] = u - v + lazy.p2;
+        hi[j] = u + v;
+      }
+    }
+  const __m512i reverse = _mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+  for (; len < size; len *= 2)
+    for (std::size_t i = 0; i < size; i += 2 * len) {
+      Limb* lo = x + i;
+      Limb* hi = lo + len;
+      for (std::size_t j = 0; j < len; j += 8) {
+        // lanes t: w^(len - j - t), from roots[2 len - j - 7, 2 len - j]
+        __m512i w = _mm512_maskz_permutexvar_epi64(0xFF, reverse, Load(roots + 2 * len - j - 7));
+        __m512i u = lanes.Reduce(Load(lo + j));
+        __m512i h = Load(hi + j);
+        __m512i v = lanes.Mul(h, w);
+        // j = 0 has the root 1, not -w^len: its v is -hi.
+        if (j == 0) v = _mm512_mask_sub_epi64(v, 1, lanes.p2, lanes.Reduce(h));
+        Store(lo + j, _mm512_add_epi64(_mm512_sub_epi64(u, v), lanes.p2));
+        Store(hi + j, _mm512_add_epi64(u, v));
+      }
+    }
+}
+
+// r = r y scale, all in 52-bit Montgomery form.
+NTT52 void Pointwise52(const Modulus& mod, Limb* r, const Limb* y, std::size_t size, Limb scale) {
+  const Lanes52 lanes{mod};
+  const __m512i s = _mm512_set1_epi64(static_cast<long long>(scale));
+  for (std::size_t i = 0; i < size; i += 8)
+    Store(r + i, lanes.Mul(lanes.Mul(Load(r + i), Load(y + i)), s));
+}
+
+bool HasNtt52() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512ifma");
+  }();
+  return has;
+}
+#else
+bool HasNtt52() {
+  return false;
+}
+#endif
+
+std::atomic<bool> allowNtt52{true};
+
 }  // namespace
+
+bool HasLaneTransforms() {
+  return HasNtt52();
+}
+
+void AllowLaneTransforms(bool allow) {
+  allowNtt52.store(allow, std::memory_order_relaxed);
+}
 
 void MulSchoolbook(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb,
                    Limb* out) {
@@ -498,6 +720,15 @@ class Ntt {
 
   Transformed Transform(const Limb* x, std::size_t n, std::size_t size) {
     Transformed s(pool_, size);
+#if defined(MORVANE_NTT52)
+    if (Lanes(size)) {
+      for (int k = 0; k < 3; ++k) {
+        Load52(kModuli52[k], x, n, s.values(k), size);
+        Forward52(kModuli52[k], s.values(k), size, Roots52(k, size));
+      }
+      return s;
+    }
+#endif
     for (int k = 0; k < 3; ++k) {
       const Modulus& mod = kModuli[k];
       const Limb p2 = 2 * mod.p;
@@ -515,8 +746,25 @@ class Ntt {
   // out[0, n) = the product of the numbers of the transforms a and b, when it has at most
   // n <= size limbs. Works in the values of a, which it leaves spent; b may be a.
   void Multiply(Radix radix, Transformed& a, const Transformed& b, std::size_t n, Limb* out) {
-    static const Garner garner = MakeGarner();
     const std::size_t size = a.size();
+#if defined(MORVANE_NTT52)
+    if (Lanes(size)) {
+      static const Garner garner52 = MakeGarner(kModuli52);
+      for (int k = 0; k < 3; ++k) {
+        const Modulus& mod = kModuli52[k];
+        // Out of the transform (size^-1) and of the two Montgomery factors (2^104).
+        const Lazy52 lazy{mod};
+        const Limb scale = lazy.Full(
+            lazy.Mul(lazy.ToMont(PowPlain(size, mod.p - 2, mod.p)), lazy.ToMont(lazy.ToMont(1))));
+        Pointwise52(mod, a.values(k), b.values(k), size, scale);
+        Inverse52(mod, a.values(k), size, Roots52(k, size));
+      }
+      Reconstruct(radix, kModuli52, garner52, a.values(0), size, n, out);
+      a.Release();
+      return;
+    }
+#endif
+    static const Garner garner = MakeGarner(kModuli);
     for (int k = 0; k < 3; ++k) {
       const Modulus& mod = kModuli[k];
       const Lazy lazy{mod};
@@ -528,7 +776,7 @@ class Ntt {
       for (std::size_t i = 0; i < size; ++i) r[i] = lazy.Mul(lazy.Mul(r[i], y[i]), scale);
       Inverse(mod, r, size, Roots(k, size));
     }
-    Reconstruct(radix, garner, a.values(0), size, n, out);
+    Reconstruct(radix, kModuli, garner, a.values(0), size, n, out);
     a.Release();
   }
 
@@ -567,13 +815,22 @@ class Ntt {
     GrowRootTable(kModuli[k], roots_[k], size);
     return roots_[k].data();
   }
+  const Limb* Roots52(int k, std::size_t size) {
+    GrowRootTable52(kModuli52[k], roots52_[k], size);
+    return roots52_[k].data();
+  }
+  // Whether a transform of this size runs on the lanes; fixed for the life of the object, so
+  // that both factors of a product and the product agree.
+  bool Lanes(std::size_t size) const {
+    return lanes_ && size >= kMinSize52 && size <= kMaxSize52;
+  }
 
   // Each coefficient from its three residues, and the carries through the limbs.
-  static void Reconstruct(Radix radix, const Garner& garner, const Limb* residues, std::size_t size,
-                          std::size_t n, Limb* out) {
-    const Modulus& m1 = kModuli[1];
-    const Modulus& m2 = kModuli[2];
-    const Limb p0 = kModuli[0].p;
+  static void Reconstruct(Radix radix, const std::array<Modulus, 3>& moduli, const Garner& garner,
+                          const Limb* residues, std::size_t size, std::size_t n, Limb* out) {
+    const Modulus& m1 = moduli[1];
+    const Modulus& m2 = moduli[2];
+    const Limb p0 = moduli[0].p;
     const Limb* r0 = residues;
     const Limb* r1 = r0 + size;
     const Limb* r2 = r1 + size;
@@ -612,7 +869,9 @@ class Ntt {
     }
   }
 
-  Limbs roots_[3];
+  bool lanes_ = HasNtt52() && allowNtt52.load(std::memory_order_relaxed);
+  Limbs roots_[3];    // of kModuli
+  Limbs roots52_[3];  // of kModuli52
   BufferPool pool_;
 };
 
