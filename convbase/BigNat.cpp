@@ -601,6 +601,45 @@ NTT52 void Pointwise52(const Modulus& mod, Limb* r, const Limb* y, std::size_t s
     Store(r + i, lanes.Mul(lanes.Mul(Load(r + i), Load(y + i)), s));
 }
 
+NTT52 inline __m512i Constant52(const Modulus& m, Limb plain) {  // in Montgomery form
+  return _mm512_set1_epi64(static_cast<long long>(Lazy52{m}.ToMont(plain)));
+}
+NTT52 inline __m512i Below(__m512i x, __m512i p) {  // x < 2p to x mod p
+  return _mm512_maskz_min_epu64(0xFF, x, _mm512_sub_epi64(x, p));
+}
+NTT52 inline __m512i Minus(__m512i a, __m512i b, __m512i p) {  // a - b mod p, a, b < p
+  __m512i d = _mm512_sub_epi64(a, b);
+  return _mm512_mask_add_epi64(d, _mm512_cmplt_epu64_mask(a, b), d, p);
+}
+
+// Garner's digits of the first n coefficients (n a multiple of 8), in place: residues below
+// 4p in, v0 < p0, v1 < p1, v2 < p2 out, where the coefficient is v0 + p0 v1 + p0 p1 v2.
+NTT52 void Garner52(Limb* residues, std::size_t size, std::size_t n) {
+  const Modulus& m0 = kModuli52[0];
+  const Modulus& m1 = kModuli52[1];
+  const Modulus& m2 = kModuli52[2];
+  const Lanes52 l0{m0}, l1{m1}, l2{m2};
+  const __m512i inv01 = Constant52(m1, PowPlain(m0.p % m1.p, m1.p - 2, m1.p));
+  const __m512i p0mod2 = Constant52(m2, m0.p % m2.p);
+  const __m512i inv012 =
+      Constant52(m2, PowPlain(static_cast<Limb>(u128{m0.p} * m1.p % m2.p), m2.p - 2, m2.p));
+  Limb* r0 = residues;
+  Limb* r1 = r0 + size;
+  Limb* r2 = r1 + size;
+  for (std::size_t i = 0; i < n; i += 8) {
+    __m512i v0 = Below(l0.Reduce(Load(r0 + i)), l0.p);
+    __m512i a1 = Below(l1.Reduce(Load(r1 + i)), l1.p);
+    __m512i a2 = Below(l2.Reduce(Load(r2 + i)), l2.p);
+    __m512i v1 = Below(l1.Mul(Minus(a1, Below(v0, l1.p), l1.p), inv01), l1.p);
+    __m512i t = Minus(a2, Below(v0, l2.p), l2.p);
+    t = Minus(t, Below(l2.Mul(Below(v1, l2.p), p0mod2), l2.p), l2.p);
+    __m512i v2 = Below(l2.Mul(t, inv012), l2.p);
+    Store(r0 + i, v0);
+    Store(r1 + i, v1);
+    Store(r2 + i, v2);
+  }
+}
+
 bool HasNtt52() {
   static const bool has = [] {
     __builtin_cpu_init();
@@ -759,7 +798,9 @@ class Ntt {
         Pointwise52(mod, a.values(k), b.values(k), size, scale);
         Inverse52(mod, a.values(k), size, Roots52(k, size));
       }
-      Reconstruct(radix, kModuli52, garner52, a.values(0), size, n, out);
+      const std::size_t digits = n / 8 * 8;
+      Garner52(a.values(0), size, digits);
+      Reconstruct(radix, kModuli52, garner52, a.values(0), size, n, out, digits);
       a.Release();
       return;
     }
@@ -826,8 +867,10 @@ class Ntt {
   }
 
   // Each coefficient from its three residues, and the carries through the limbs.
+  // The first `digits` coefficients may hold their digits v0, v1, v2 already (Garner52).
   static void Reconstruct(Radix radix, const std::array<Modulus, 3>& moduli, const Garner& garner,
-                          const Limb* residues, std::size_t size, std::size_t n, Limb* out) {
+                          const Limb* residues, std::size_t size, std::size_t n, Limb* out,
+                          std::size_t digits = 0) {
     const Modulus& m1 = moduli[1];
     const Modulus& m2 = moduli[2];
     const Limb p0 = moduli[0].p;
@@ -841,13 +884,18 @@ class Ntt {
     };
     for (std::size_t i = 0; i < n; ++i) {
       // x = v0 + p0 v1 + p0 p1 v2, below 2^186. The residues come in below 4p.
-      Limb v0 = reduce(r0[i], p0);
-      Limb v0m1 = v0 >= m1.p ? v0 - m1.p : v0;
-      Limb v1 = m1.Mul(m1.Sub(reduce(r1[i], m1.p), v0m1), garner.inv01);
-      Limb v0m2 = v0 >= m2.p ? v0 - m2.p : v0;
-      Limb v1m2 = v1 >= m2.p ? v1 - m2.p : v1;
-      Limb t = m2.Sub(m2.Sub(reduce(r2[i], m2.p), v0m2), m2.Mul(v1m2, garner.p0mod2));
-      Limb v2 = m2.Mul(t, garner.inv012);
+      Limb v0, v1, v2;
+      if (i < digits) {
+        v0 = r0[i], v1 = r1[i], v2 = r2[i];
+      } else {
+        v0 = reduce(r0[i], p0);
+        Limb v0m1 = v0 >= m1.p ? v0 - m1.p : v0;
+        v1 = m1.Mul(m1.Sub(reduce(r1[i], m1.p), v0m1), garner.inv01);
+        Limb v0m2 = v0 >= m2.p ? v0 - m2.p : v0;
+        Limb v1m2 = v1 >= m2.p ? v1 - m2.p : v1;
+        Limb t = m2.Sub(m2.Sub(reduce(r2[i], m2.p), v0m2), m2.Mul(v1m2, garner.p0mod2));
+        v2 = m2.Mul(t, garner.inv012);
+      }
       u128 low = u128{p0} * v1 + v0;
       u128 x0 = u128{static_cast<Limb>(garner.p01)} * v2;
       u128 x1 = u128{static_cast<Limb>(garner.p01 >> 64)} * v2;
