@@ -518,11 +518,31 @@ NTT52 void Load52(const Modulus& mod, const Limb* x, std::size_t n, Limb* v, std
   std::fill(v + n, v + size, Limb{0});
 }
 
-// Forward and Inverse on the lanes: the same butterflies; the levels of fewer than eight
-// values one value at a time.
+// Where the pairs of the levels of 4, 2 and 1 (index 0, 1, 2) sit in two registers a and b of
+// eight values (b's lanes counted from 8): u and v gather the pairs' low and high values,
+// a and b put them back.
+struct Tail52 {
+  __m512i u[3], v[3], a[3], b[3];
+  NTT52 Tail52() {
+    u[0] = _mm512_set_epi64(11, 10, 9, 8, 3, 2, 1, 0);
+    v[0] = _mm512_set_epi64(15, 14, 13, 12, 7, 6, 5, 4);
+    a[0] = _mm512_set_epi64(11, 10, 9, 8, 3, 2, 1, 0);
+    b[0] = _mm512_set_epi64(15, 14, 13, 12, 7, 6, 5, 4);
+    u[1] = _mm512_set_epi64(13, 12, 9, 8, 5, 4, 1, 0);
+    v[1] = _mm512_set_epi64(15, 14, 11, 10, 7, 6, 3, 2);
+    a[1] = _mm512_set_epi64(11, 10, 3, 2, 9, 8, 1, 0);
+    b[1] = _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4);
+    u[2] = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0);
+    v[2] = _mm512_set_epi64(15, 13, 11, 9, 7, 5, 3, 1);
+    a[2] = _mm512_set_epi64(11, 3, 10, 2, 9, 1, 8, 0);
+    b[2] = _mm512_set_epi64(15, 7, 14, 6, 13, 5, 12, 4);
+  }
+};
+
+// Forward and Inverse on the lanes: the same butterflies, the levels of fewer than eight values
+// gathered into the registers.
 NTT52 void Forward52(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
   const Lanes52 lanes{mod};
-  const Lazy52 lazy{mod};
   std::size_t len = size / 2;
   for (; len >= 8; len /= 2)
     for (std::size_t i = 0; i < size; i += 2 * len) {
@@ -535,45 +555,69 @@ NTT52 void Forward52(const Modulus& mod, Limb* x, std::size_t size, const Limb* 
         Store(hi + j, lanes.Mul(_mm512_add_epi64(_mm512_sub_epi64(u, v), lanes.p2), Load(w + j)));
       }
     }
-  for (; len >= 2; len /= 2)
-    for (std::size_t i = 0; i < size; i += 2 * len)
-      for (std::size_t j = 0; j < len; ++j) {
-        Limb u = x[i + j], v = x[i + j + len];
-        x[i + j] = lazy.Reduce(u + v);
-        x[i + j + len] = lazy.Mul(u - v + lazy.p2, roots[len + j]);
-      }
-  for (std::size_t i = 0; i < size; i += 2) {
-    Limb u = x[i], v = x[i + 1];
-    x[i] = lazy.Reduce(u + v);
-    x[i + 1] = lazy.Reduce(u - v + lazy.p2);
+  // The levels of 4, 2 and 1 in the registers, sixteen values a step: the pairs of a level
+  // gathered into u and v, and put back.
+  const Tail52 tail;
+  const __m512i w4 =
+      _mm512_set_epi64(static_cast<long long>(roots[7]), static_cast<long long>(roots[6]),
+                       static_cast<long long>(roots[5]), static_cast<long long>(roots[4]),
+                       static_cast<long long>(roots[7]), static_cast<long long>(roots[6]),
+                       static_cast<long long>(roots[5]), static_cast<long long>(roots[4]));
+  const __m512i w2 =
+      _mm512_set_epi64(static_cast<long long>(roots[3]), static_cast<long long>(roots[2]),
+                       static_cast<long long>(roots[3]), static_cast<long long>(roots[2]),
+                       static_cast<long long>(roots[3]), static_cast<long long>(roots[2]),
+                       static_cast<long long>(roots[3]), static_cast<long long>(roots[2]));
+  for (std::size_t i = 0; i < size; i += 16) {
+    __m512i a = Load(x + i), b = Load(x + i + 8);
+    for (int level = 0; level < 3; ++level) {
+      __m512i u = _mm512_permutex2var_epi64(a, tail.u[level], b);
+      __m512i v = _mm512_permutex2var_epi64(a, tail.v[level], b);
+      __m512i lo = lanes.Reduce(_mm512_add_epi64(u, v));
+      __m512i d = _mm512_add_epi64(_mm512_sub_epi64(u, v), lanes.p2);
+      __m512i hi = level == 2 ? lanes.Reduce(d) : lanes.Mul(d, level == 0 ? w4 : w2);
+      a = _mm512_permutex2var_epi64(lo, tail.a[level], hi);
+      b = _mm512_permutex2var_epi64(lo, tail.b[level], hi);
+    }
+    Store(x + i, a);
+    Store(x + i + 8, b);
   }
 }
 
 NTT52 void Inverse52(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
   const Lanes52 lanes{mod};
-  const Lazy52 lazy{mod};
-  for (std::size_t i = 0; i < size; i += 2) {
-    Limb u = x[i], v = x[i + 1];
-    x[i] = u + v;
-    x[i + 1] = u - v + lazy.p2;
-  }
-  std::size_t len = 2;
-  for (; len < size && len < 8; len *= 2)
-    for (std::size_t i = 0; i < size; i += 2 * len) {
-      Limb* lo = x + i;
-      Limb* hi = lo + len;
-      {
-        Limb u = lazy.Reduce(lo[0]), v = lazy.Reduce(hi[0]);
-        lo[0] = u + v;
-        hi[0] = u - v + lazy.p2;
+  // The levels of 1, 2 and 4 in the registers, as in Forward52; the root of j = 0 is 1, not
+  // -w^len, so those lanes take -hi for v.
+  const Tail52 tail;
+  const __m512i w2 = _mm512_set1_epi64(static_cast<long long>(roots[3]));
+  const __m512i w4 =
+      _mm512_set_epi64(static_cast<long long>(roots[5]), static_cast<long long>(roots[6]),
+                       static_cast<long long>(roots[7]), static_cast<long long>(roots[7]),
+                       static_cast<long long>(roots[5]), static_cast<long long>(roots[6]),
+                       static_cast<long long>(roots[7]), static_cast<long long>(roots[7]));
+  for (std::size_t i = 0; i < size; i += 16) {
+    __m512i a = Load(x + i), b = Load(x + i + 8);
+    for (int level = 2; level >= 0; --level) {
+      __m512i u = _mm512_permutex2var_epi64(a, tail.u[level], b);
+      __m512i h = _mm512_permutex2var_epi64(a, tail.v[level], b);
+      __m512i lo, hi;
+      if (level == 2) {  // the first level: root 1 everywhere, inputs below 2p
+        lo = _mm512_add_epi64(u, h);
+        hi = _mm512_add_epi64(_mm512_sub_epi64(u, h), lanes.p2);
+      } else {
+        u = lanes.Reduce(u);
+        __m512i v = lanes.Mul(h, level == 1 ? w2 : w4);
+        v = _mm512_mask_sub_epi64(v, level == 1 ? 0x55 : 0x11, lanes.p2, lanes.Reduce(h));
+        lo = _mm512_add_epi64(_mm512_sub_epi64(u, v), lanes.p2);
+        hi = _mm512_add_epi64(u, v);
       }
-      for (std::size_t j = 1; j < len; ++j) {
-        Limb u = lazy.Reduce(lo[j]);
-        Limb v = lazy.Mul(hi[j], roots[2 * len - j]);
-        lo[j] = u - v + lazy.p2;
-        hi[j] = u + v;
-      }
+      a = _mm512_permutex2var_epi64(lo, tail.a[level], hi);
+      b = _mm512_permutex2var_epi64(lo, tail.b[level], hi);
     }
+    Store(x + i, a);
+    Store(x + i + 8, b);
+  }
+  std::size_t len = 8;
   const __m512i reverse = _mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7);
   for (; len < size; len *= 2)
     for (std::size_t i = 0; i < size; i += 2 * len) {
