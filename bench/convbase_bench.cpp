@@ -8,7 +8,9 @@
 
 #include "bench/inputs.h"
 #include "convbase/BigNat.h"
+#include "convbase/BigNatTesting.h"
 #include "convbase/ConvBaseX.h"
+#include "tests/support/VectorPaths.h"
 
 namespace morvane::bench {
 namespace {
@@ -161,9 +163,8 @@ BENCHMARK_CAPTURE(BM_Mul, binary_ntt, bignat::Radix::kBinary, bignat::MulNtt)->A
 // The transforms on the 64-bit path where the processor would run them on 52-bit lanes.
 void MulNtt64(bignat::Radix radix, const bignat::Limb* a, std::size_t na, const bignat::Limb* b,
               std::size_t nb, bignat::Limb* out) {
-  bignat::AllowLaneTransforms(false);
+  const kit::PathScope scope(bignat::TransformKernels(), kit::VectorPath::Portable);
   bignat::MulNtt(radix, a, na, b, nb, out);
-  bignat::AllowLaneTransforms(true);
 }
 BENCHMARK_CAPTURE(BM_Mul, binary_ntt_64bit, bignat::Radix::kBinary, MulNtt64)->Apply(MulSizes);
 BENCHMARK_CAPTURE(BM_Mul, decimal_schoolbook, bignat::Radix::kDecimal, bignat::MulSchoolbook)

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -16,6 +15,9 @@
 #if defined(__x86_64__) && !defined(_WIN32)
 #include <immintrin.h>
 #endif
+
+#include "common/Dispatch.h"
+#include "convbase/BigNatTesting.h"
 
 namespace morvane::bignat {
 
@@ -467,6 +469,19 @@ void GrowRootTable52(const Modulus& mod, Limbs& table, std::size_t size) {
   table[size] = table[1];
 }
 
+// The kernels of the transforms on 52-bit lanes, none where the processor or the build lacks
+// them: then every transform takes the 64-bit path.
+struct LaneKernels {
+  // v[0, size) = the transform under mod of x[0, n) (zeros above), in Montgomery form.
+  void (*forward)(const Modulus& mod, const Limb* x, std::size_t n, Limb* v, std::size_t size,
+                  const Limb* roots) = nullptr;
+  // r[0, size) = the inverse transform of r y scale.
+  void (*inverse)(const Modulus& mod, Limb* r, const Limb* y, std::size_t size, Limb scale,
+                  const Limb* roots) = nullptr;
+  // Garner's digits of the first n coefficients (n a multiple of 8), in place.
+  void (*garner)(Limb* residues, std::size_t size, std::size_t n) = nullptr;
+};
+
 #if defined(__x86_64__) && !defined(_WIN32)
 #define MORVANE_NTT52 1
 #define NTT52 __attribute__((target("avx512f,avx512ifma")))
@@ -684,29 +699,32 @@ NTT52 void Garner52(Limb* residues, std::size_t size, std::size_t n) {
   }
 }
 
-bool HasNtt52() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512ifma");
-  }();
-  return has;
+NTT52 void Transform52(const Modulus& mod, const Limb* x, std::size_t n, Limb* v, std::size_t size,
+                       const Limb* roots) {
+  Load52(mod, x, n, v, size);
+  Forward52(mod, v, size, roots);
 }
-#else
-bool HasNtt52() {
-  return false;
+
+NTT52 void ProductInverse52(const Modulus& mod, Limb* r, const Limb* y, std::size_t size,
+                            Limb scale, const Limb* roots) {
+  Pointwise52(mod, r, y, size, scale);
+  Inverse52(mod, r, size, roots);
 }
 #endif
 
-std::atomic<bool> allowNtt52{true};
+using dispatch::Path;
+constexpr dispatch::Entry<LaneKernels> kTransformEntries[] = {
+    {Path::Portable, LaneKernels{}},
+#if defined(MORVANE_NTT52)
+    {Path::Ifma, LaneKernels{Transform52, ProductInverse52, Garner52}},
+#endif
+};
+constinit dispatch::Table kTransformKernels(kTransformEntries);
 
 }  // namespace
 
-bool HasLaneTransforms() {
-  return HasNtt52();
-}
-
-void AllowLaneTransforms(bool allow) {
-  allowNtt52.store(allow, std::memory_order_relaxed);
+dispatch::Choice& TransformKernels() {
+  return kTransformKernels;
 }
 
 void MulSchoolbook(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb,
@@ -803,15 +821,11 @@ class Ntt {
 
   Transformed Transform(const Limb* x, std::size_t n, std::size_t size) {
     Transformed s(pool_, size);
-#if defined(MORVANE_NTT52)
     if (Lanes(size)) {
-      for (int k = 0; k < 3; ++k) {
-        Load52(kModuli52[k], x, n, s.values(k), size);
-        Forward52(kModuli52[k], s.values(k), size, Roots52(k, size));
-      }
+      for (int k = 0; k < 3; ++k)
+        lanes_.forward(kModuli52[k], x, n, s.values(k), size, Roots52(k, size));
       return s;
     }
-#endif
     for (int k = 0; k < 3; ++k) {
       const Modulus& mod = kModuli[k];
       const Limb p2 = 2 * mod.p;
@@ -830,7 +844,6 @@ class Ntt {
   // n <= size limbs. Works in the values of a, which it leaves spent; b may be a.
   void Multiply(Radix radix, Transformed& a, const Transformed& b, std::size_t n, Limb* out) {
     const std::size_t size = a.size();
-#if defined(MORVANE_NTT52)
     if (Lanes(size)) {
       static const Garner garner52 = MakeGarner(kModuli52);
       for (int k = 0; k < 3; ++k) {
@@ -839,16 +852,14 @@ class Ntt {
         const Lazy52 lazy{mod};
         const Limb scale = lazy.Full(
             lazy.Mul(lazy.ToMont(PowPlain(size, mod.p - 2, mod.p)), lazy.ToMont(lazy.ToMont(1))));
-        Pointwise52(mod, a.values(k), b.values(k), size, scale);
-        Inverse52(mod, a.values(k), size, Roots52(k, size));
+        lanes_.inverse(mod, a.values(k), b.values(k), size, scale, Roots52(k, size));
       }
       const std::size_t digits = n / 8 * 8;
-      Garner52(a.values(0), size, digits);
+      lanes_.garner(a.values(0), size, digits);
       Reconstruct(radix, kModuli52, garner52, a.values(0), size, n, out, digits);
       a.Release();
       return;
     }
-#endif
     static const Garner garner = MakeGarner(kModuli);
     for (int k = 0; k < 3; ++k) {
       const Modulus& mod = kModuli[k];
@@ -904,10 +915,10 @@ class Ntt {
     GrowRootTable52(kModuli52[k], roots52_[k], size);
     return roots52_[k].data();
   }
-  // Whether a transform of this size runs on the lanes; fixed for the life of the object, so
-  // that both factors of a product and the product agree.
+  // Whether a transform of this size runs on the lanes; the kernels are chosen once for the
+  // life of the object, so that both factors of a product and the product agree.
   bool Lanes(std::size_t size) const {
-    return lanes_ && size >= kMinSize52 && size <= kMaxSize52;
+    return lanes_.forward != nullptr && size >= kMinSize52 && size <= kMaxSize52;
   }
 
   // Each coefficient from its three residues, and the carries through the limbs.
@@ -961,7 +972,7 @@ class Ntt {
     }
   }
 
-  bool lanes_ = HasNtt52() && allowNtt52.load(std::memory_order_relaxed);
+  const LaneKernels lanes_ = kTransformKernels.Active();
   Limbs roots_[3];    // of kModuli
   Limbs roots52_[3];  // of kModuli52
   BufferPool pool_;

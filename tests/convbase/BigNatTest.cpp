@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "convbase/BigNatTesting.h"
 #include "convbase/ConvBaseX.h"
+#include "tests/support/VectorPaths.h"
 
 namespace morvane::bignat {
 namespace {
@@ -46,17 +48,13 @@ const char* Name(Radix radix) {
   return radix == Radix::kBinary ? "binary" : "decimal";
 }
 
-// The transforms' two paths where this processor runs the lanes, else the 64-bit one alone;
-// each case below runs on every path the processor has.
-std::vector<bool> LanePaths() {
-  if (HasLaneTransforms()) return {true, false};
-  return {false};
+// The transforms' paths that this processor runs; each case below runs on every one of them.
+std::vector<kit::VectorPath> TransformPaths() {
+  std::vector<kit::VectorPath> paths;
+  for (kit::VectorPath path : TransformKernels().Paths())
+    if (dispatch::Runs(path)) paths.push_back(path);
+  return paths;
 }
-
-struct LanesAllowed {
-  explicit LanesAllowed(bool allow) { AllowLaneTransforms(allow); }
-  ~LanesAllowed() { AllowLaneTransforms(true); }
-};
 
 struct Shape {
   std::size_t na, nb;
@@ -73,7 +71,7 @@ const Shape kShapes[] = {
 
 TEST(BigNatMul, EveryMethodMatchesSchoolbook) {
   std::mt19937_64 rng(7);
-  for (bool lanes : LanePaths())
+  for (kit::VectorPath path : TransformPaths())
     for (Radix radix : {Radix::kBinary, Radix::kDecimal})
       for (Fill fill : {Fill::kRandom, Fill::kMax, Fill::kSparse, Fill::kPowerish})
         for (const Shape& s : kShapes) {
@@ -87,26 +85,27 @@ TEST(BigNatMul, EveryMethodMatchesSchoolbook) {
           for (const auto& [method, fn] : methods) {
             std::fill(got.begin(), got.end(), Limb{12345});
             {
-              LanesAllowed allowed(lanes);
+              const kit::PathScope scope(TransformKernels(), path);
               fn(radix, a.data(), s.na, b.data(), s.nb, got.data());
             }
             ASSERT_EQ(got, want) << method << ' ' << Name(radix) << ' ' << s.na << 'x' << s.nb
-                                 << " fill " << static_cast<int>(fill) << " lanes " << lanes;
+                                 << " fill " << static_cast<int>(fill) << " path "
+                                 << kit::PathName(path);
           }
         }
 }
 
 TEST(BigNatMul, SquaringThroughOneTransform) {
   std::mt19937_64 rng(8);
-  for (bool lanes : LanePaths())
+  for (kit::VectorPath path : TransformPaths())
     for (Radix radix : {Radix::kBinary, Radix::kDecimal})
       for (std::size_t n : {1u, 2u, 1500u}) {
         Limbs a = MakeNumber(radix, n, Fill::kRandom, rng);
         Limbs want(2 * n), got(2 * n);
         MulSchoolbook(radix, a.data(), n, a.data(), n, want.data());
-        LanesAllowed allowed(lanes);
+        const kit::PathScope scope(TransformKernels(), path);
         MulNtt(radix, a.data(), n, a.data(), n, got.data());
-        EXPECT_EQ(got, want) << Name(radix) << ' ' << n << " lanes " << lanes;
+        EXPECT_EQ(got, want) << Name(radix) << ' ' << n << " path " << kit::PathName(path);
       }
 }
 
@@ -153,9 +152,10 @@ TEST(BigNatConvert, DecimalToLimbsMatchesSchoolbook) {
     for (int kind = 0; kind < 4; ++kind) {
       std::string d = Digits(n, kind, rng);
       const Limbs want = DecimalToLimbsSchoolbook(d);
-      for (bool lanes : LanePaths()) {
-        LanesAllowed allowed(lanes);
-        ASSERT_EQ(DecimalToLimbs(d), want) << n << " kind " << kind << " lanes " << lanes;
+      for (kit::VectorPath path : TransformPaths()) {
+        const kit::PathScope scope(TransformKernels(), path);
+        ASSERT_EQ(DecimalToLimbs(d), want)
+            << n << " kind " << kind << " path " << kit::PathName(path);
       }
     }
   EXPECT_TRUE(DecimalToLimbs("").empty());
@@ -174,10 +174,10 @@ TEST(BigNatConvert, LimbsToDecimalMatchesSchoolbook) {
     for (Fill fill : {Fill::kRandom, Fill::kMax, Fill::kSparse, Fill::kPowerish}) {
       Limbs x = MakeNumber(Radix::kBinary, n, fill, rng);
       const std::string want = LimbsToDecimalSchoolbook(x);
-      for (bool lanes : LanePaths()) {
-        LanesAllowed allowed(lanes);
+      for (kit::VectorPath path : TransformPaths()) {
+        const kit::PathScope scope(TransformKernels(), path);
         ASSERT_TRUE(LimbsToDecimal(x) == want)
-            << n << " fill " << static_cast<int>(fill) << " lanes " << lanes;
+            << n << " fill " << static_cast<int>(fill) << " path " << kit::PathName(path);
       }
       // Zero limbs on top change nothing.
       x.resize(n + 3, 0);
