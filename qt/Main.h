@@ -70,7 +70,8 @@ class TForm1 : public QWidget, public FrontEnd {
  private:
   void FormCreate();
   void BuildControls();
-  // What the press of a button does, through the command layer.
+  // What the press of a button does, through the command layer; a close asked for meanwhile
+  // follows it.
   void Press(const Button& button);
   // The front end's boxes, About, browser and closing.
   void ShowMessage(std::string_view text) override;
@@ -78,7 +79,8 @@ class TForm1 : public QWidget, public FrontEnd {
   void ShowAbout() override;
   void OpenWebAddress(std::string_view address) override;
   void Close() override;
-  // Runs a command under the wait cursor on a worker, keeping the windows painted.
+  // Runs a command under the wait cursor on a worker, keeping the windows painted and dropping
+  // the user's input meanwhile.
   void RunBusy(const std::function<void()>& job) override;
   // Keeps the outer size at FormWidth x FormHeight once the frame's margins are known.
   void FitFrame();
@@ -91,6 +93,8 @@ class TForm1 : public QWidget, public FrontEnd {
   std::optional<QMargins> fittedMargins_;
   // True while WriteArea replaces an area's text.
   bool writing_ = false;
+  // The window was asked to close while a command ran: it closes once the press has ended.
+  bool closeWaiting_ = false;
 };
 
 }  // namespace morvane
