@@ -23,9 +23,48 @@ constexpr RECT AreaInGroup = {272, 24, 272 + 401, 24 + 185};
 // The edit control's own window procedure, under the areas' subclass.
 WNDPROC editProc = nullptr;
 
+// The edit control keeps one step of undo, and its undo undoes itself: after an undo, the same
+// call redoes. The area notes that its last change was an undo, so that Ctrl+Y and Ctrl+Shift+Z
+// redo it then and only then.
+constexpr const wchar_t* RedoProperty = L"MorvaneRedo";
+constexpr const wchar_t* UndoingProperty = L"MorvaneUndoing";
+
+bool CanRedo(HWND area) {
+  return GetPropW(area, RedoProperty) != nullptr;
+}
+
+LRESULT Undo(HWND area, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const bool had = CallWindowProcW(editProc, area, EM_CANUNDO, 0, 0) != 0;
+  const bool redoing = CanRedo(area);
+  SetPropW(area, UndoingProperty, reinterpret_cast<HANDLE>(1));
+  const LRESULT result = CallWindowProcW(editProc, area, msg, wParam, lParam);
+  RemovePropW(area, UndoingProperty);
+  if (had && !redoing) SetPropW(area, RedoProperty, reinterpret_cast<HANDLE>(1));
+  if (had && redoing) RemovePropW(area, RedoProperty);
+  return result;
+}
+
 // Tab moves to the next control, as in every other field of the window, and Escape is no
 // command of an area: both go to the window's keyboard navigation instead of the edit control.
 LRESULT CALLBACK AreaProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_UNDO:
+    case EM_UNDO:
+      return Undo(hwnd, msg, wParam, lParam);
+    case WM_CHAR:
+      // Ctrl+Y, and Ctrl+Shift+Z (which the control would take for Ctrl+Z): redo.
+      if (wParam == 0x19 || (wParam == 0x1A && GetKeyState(VK_SHIFT) < 0)) {
+        if (CanRedo(hwnd)) Undo(hwnd, WM_UNDO, 0, 0);
+        return 0;
+      }
+      break;
+    case WM_NCDESTROY:
+      RemovePropW(hwnd, RedoProperty);
+      RemovePropW(hwnd, UndoingProperty);
+      break;
+    default:
+      break;
+  }
   if (msg == WM_GETDLGCODE) {
     LRESULT code = CallWindowProcW(editProc, hwnd, msg, wParam, lParam);
     const auto* key = reinterpret_cast<const MSG*>(lParam);
@@ -172,9 +211,12 @@ std::string TForm1::ReadArea(Area area) const {
 }
 
 bool TForm1::WriteArea(Area area, std::string_view ansi) {
-  if (area == Area::Encode) return WriteAreaText(mmEncode, ansi);
-  if (area == Area::Decode) return WriteAreaText(mmDecode, ansi);
-  return true;
+  bool written = true;
+  if (area == Area::Encode) written = WriteAreaText(mmEncode, ansi);
+  if (area == Area::Decode) written = WriteAreaText(mmDecode, ansi);
+  // A long result takes a while to lay out: input that came meanwhile is dropped too.
+  if (presses_ && presses_->Busy()) DropPendingInput();
+  return written;
 }
 
 void TForm1::Press(const Button& button) {
@@ -210,6 +252,12 @@ void TForm1::RunBusy(const std::function<void()>& job) {
 }
 
 void TForm1::Command(int id, int code) {
+  // Any change to an area but its own undo leaves nothing to redo.
+  if (code == EN_CHANGE && (id == controls::AreaEncode || id == controls::AreaDecode)) {
+    HWND area = GetDlgItem(hwnd_, id);
+    if (!GetPropW(area, UndoingProperty)) RemovePropW(area, RedoProperty);
+    return;
+  }
   if (code != BN_CLICKED) return;
   const Button* button = controls::ButtonOfId(id);
   if (!button) return;
