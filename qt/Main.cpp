@@ -290,6 +290,15 @@ bool TForm1::WriteArea(Area area, std::string_view ansi) {
   cursor.endEditBlock();
   // The caret and the view at the start of the new text, as after typing it anew.
   edit->moveCursor(QTextCursor::Start);
+  // A long result takes a while to lay out: input that came meanwhile is dropped too.
+  if (presses_ && presses_->Busy()) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    {
+      const InputDropper dropper(*this, closeWaiting_);
+      QCoreApplication::processEvents();
+    }
+    QGuiApplication::restoreOverrideCursor();
+  }
   return true;
 }
 
