@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleFactory>
@@ -186,6 +187,23 @@ class InputDropper final : public QObject {
 
 // ---- The window ---------------------------------------------------------------------------------
 
+QPoint PlaceInside(const QRect& frame, const QRect& work) {
+  const auto axis = [](int at, int size, int low, int high) {
+    // high is one past the work area's last pixel.
+    if (at + size > high) at = high - size;
+    return std::max(at, low);
+  };
+  return {axis(frame.left(), frame.width(), work.left(), work.left() + work.width()),
+          axis(frame.top(), frame.height(), work.top(), work.top() + work.height())};
+}
+
+QPoint TForm1::OpeningPlace() const {
+  const QRect designed(FormLeft, FormTop, FormWidth, FormHeight);
+  const QScreen* screen = QGuiApplication::screenAt(designed.topLeft());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? PlaceInside(designed, screen->availableGeometry()) : designed.topLeft();
+}
+
 TForm1::TForm1(Dialogs& dialogs, UrlOpener& opener, const Settings& settings, QWidget* parent)
     : QWidget(parent), dialogs_(dialogs), opener_(opener), settings_(settings) {
   setObjectName(QStringLiteral("Form1"));
@@ -197,7 +215,7 @@ TForm1::TForm1(Dialogs& dialogs, UrlOpener& opener, const Settings& settings, QW
   BuildControls();
   // Frame margins are unknown until the window is shown; until then the outer size is the
   // client size, as on a platform without frames.
-  move(FormLeft, FormTop);
+  move(OpeningPlace());
   resize(FormWidth, FormHeight);
   FormCreate();
 }
@@ -391,7 +409,7 @@ void TForm1::FitFrame() {
   fittedMargins_ = margins;
   resize(FormWidth - margins.left() - margins.right(),
          FormHeight - margins.top() - margins.bottom());
-  move(FormLeft, FormTop);
+  move(OpeningPlace());
 }
 
 // ---- Click handlers -----------------------------------------------------------------------------

@@ -8,7 +8,9 @@
 #include <QGroupBox>
 #include <QMargins>
 #include <QPlainTextEdit>
+#include <QPoint>
 #include <QPushButton>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <chrono>
@@ -26,11 +28,17 @@ namespace morvane {
 class Announcer;
 class TfrmAbout;
 
+// Where a window with the outer rectangle frame goes to lie inside work, a screen's work area:
+// where it is when it fits, else moved the least way in, its size kept; a window larger than
+// work keeps its top left corner in it.
+QPoint PlaceInside(const QRect& frame, const QRect& work);
+
 class TForm1 : public QWidget, public FrontEnd {
   Q_OBJECT
 
  public:
-  // The window's place and outer size on the screen, frame included.
+  // The window's place and outer size on the screen, frame included; the place is kept when
+  // the window fits the screen's work area there.
   static constexpr int FormLeft = 537;
   static constexpr int FormTop = 134;
   static constexpr int FormWidth = 740;
@@ -85,6 +93,9 @@ class TForm1 : public QWidget, public FrontEnd {
   void RunBusy(const std::function<void()>& job) override;
   // Keeps the outer size at FormWidth x FormHeight once the frame's margins are known.
   void FitFrame();
+  // The designed place, FormLeft x FormTop, when the whole window fits the work area of the
+  // screen it opens on there; else the nearest place inside that work area.
+  QPoint OpeningPlace() const;
 
   Dialogs& dialogs_;
   UrlOpener& opener_;
