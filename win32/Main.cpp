@@ -121,6 +121,19 @@ HWND MakeArea(HWND parent, int id, int labelId, Area which) {
   return area;
 }
 
+// window moved the least way into work, its size kept; one larger than work keeps its top left
+// corner inside.
+RECT PlaceInside(const RECT& window, const RECT& work) {
+  const auto axis = [](LONG at, LONG size, LONG low, LONG high) {
+    if (at + size > high) at = high - size;
+    return at < low ? low : at;
+  };
+  const LONG width = window.right - window.left, height = window.bottom - window.top;
+  const LONG left = axis(window.left, width, work.left, work.right);
+  const LONG top = axis(window.top, height, work.top, work.bottom);
+  return {left, top, left + width, top + height};
+}
+
 RECT Offset(const RECT& r, const RECT& by) {
   return {r.left + by.left, r.top + by.top, r.right + by.left, r.bottom + by.top};
 }
@@ -357,9 +370,19 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       ApplyColours();
       // The focus is shown from the start, not only once the keyboard has been used.
       SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
-      if (dpi != 96)
-        SetWindowPos(hwnd_, nullptr, 0, 0, Scale(FormWidth, dpi), Scale(FormHeight, dpi),
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      {
+        // The outer size at the window's DPI, at the designed place when the whole window fits
+        // the work area of its screen there, else moved the least way into it.
+        const RECT designed = {FormLeft, FormTop, FormLeft + Scale(FormWidth, dpi),
+                               FormTop + Scale(FormHeight, dpi)};
+        RECT placed = designed;
+        MONITORINFO monitor = {};
+        monitor.cbSize = sizeof monitor;
+        if (GetMonitorInfoW(MonitorFromRect(&designed, MONITOR_DEFAULTTONEAREST), &monitor))
+          placed = PlaceInside(designed, monitor.rcWork);
+        SetWindowPos(hwnd_, nullptr, placed.left, placed.top, placed.right - placed.left,
+                     placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      }
       FormCreate();
       return 0;
     }
