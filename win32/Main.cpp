@@ -10,6 +10,7 @@
 #include "win32/Accessible.h"
 #include "win32/Busy.h"
 #include "win32/ControlIds.h"
+#include "win32/Marks.h"
 #include "win32/Services.h"
 
 namespace morvane {
@@ -42,6 +43,7 @@ LRESULT Undo(HWND area, UINT msg, WPARAM wParam, LPARAM lParam) {
   const bool had = CallWindowProcW(editProc, area, EM_CANUNDO, 0, 0) != 0;
   const bool redoing = CanRedo(area);
   SetPropW(area, UndoingProperty, reinterpret_cast<HANDLE>(1));
+  ForgetMarks(area);
   const LRESULT result = CallWindowProcW(editProc, area, msg, wParam, lParam);
   RemovePropW(area, UndoingProperty);
   if (had && !redoing) SetPropW(area, RedoProperty, reinterpret_cast<HANDLE>(1));
@@ -64,7 +66,21 @@ LRESULT CALLBACK AreaProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
+    case WM_SETTEXT:
+    case EM_REPLACESEL:
+      // A new text, or a new step of undo: nothing is left to redo.
+      ForgetMarks(hwnd);
+      RemovePropW(hwnd, RedoProperty);
+      break;
+    case WM_PAINT:
+      if (!wParam) {
+        const LRESULT result = CallWindowProcW(editProc, hwnd, msg, wParam, lParam);
+        DrawMarks(hwnd);
+        return result;
+      }
+      break;
     case WM_NCDESTROY:
+      ForgetMarks(hwnd);
       RemovePropW(hwnd, RedoProperty);
       RemovePropW(hwnd, UndoingProperty);
       break;
@@ -333,6 +349,7 @@ void TForm1::Command(int id, int code) {
   // Any change to an area but its own undo leaves nothing to redo.
   if (code == EN_CHANGE && (id == controls::AreaEncode || id == controls::AreaDecode)) {
     HWND area = GetDlgItem(hwnd_, id);
+    ForgetMarks(area);
     if (!GetPropW(area, UndoingProperty)) RemovePropW(area, RedoProperty);
     return;
   }
