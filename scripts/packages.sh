@@ -53,9 +53,10 @@ run_quietly() {
 }
 
 # What every build needs: the compiler, CMake, Ninja, GoogleTest, Qt 6 Widgets and the fonts
-# (Korean, and Wine's for the Windows window).
+# (Korean, and Wine's for the Windows window); the window's tests use Qt's private headers to
+# hand it input as the window system does.
 MORVANE_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev qt6-base-dev
-                        libgl-dev fonts-nanum fonts-wine)
+                        qt6-base-private-dev libgl-dev fonts-nanum fonts-wine)
 MORVANE_BUILD_SAY="installing Qt 6 and the Nanum fonts…"
 
 # The Windows build: the mingw-w64 cross compiler (posix threads), GoogleTest's sources to

@@ -271,6 +271,11 @@ bool TfrmAbout::PreviewKey(const MSG& msg) {
   if (GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
   if (GetKeyState(VK_MENU) < 0 || (msg.lParam & (1L << 29))) shift |= ssAlt;
   FormKeyDown(key, shift);
+  // Escape closes the box, as its close box does; it is no key of the sequence.
+  if (key == VK_ESCAPE && shift == 0 && msg.message == WM_KEYDOWN) {
+    Close();
+    return true;
+  }
   if (shift != (ssAlt | ssCtrl)) return false;
   // A Ctrl+Alt chord is the sequence's: it makes no character, so the system neither beeps
   // for an Alt character without a menu nor opens the system menu when Alt is let go.
