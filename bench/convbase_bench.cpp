@@ -8,7 +8,9 @@
 
 #include "bench/inputs.h"
 #include "convbase/BigNat.h"
+#include "convbase/BigNatTesting.h"
 #include "convbase/ConvBaseX.h"
+#include "tests/support/VectorPaths.h"
 
 namespace morvane::bench {
 namespace {
@@ -158,6 +160,13 @@ BENCHMARK_CAPTURE(BM_Mul, binary_schoolbook, bignat::Radix::kBinary, bignat::Mul
 BENCHMARK_CAPTURE(BM_Mul, binary_karatsuba, bignat::Radix::kBinary, bignat::MulKaratsuba)
     ->Apply(MulSizes);
 BENCHMARK_CAPTURE(BM_Mul, binary_ntt, bignat::Radix::kBinary, bignat::MulNtt)->Apply(MulSizes);
+// The transforms on the 64-bit path where the processor would run them on 52-bit lanes.
+void MulNtt64(bignat::Radix radix, const bignat::Limb* a, std::size_t na, const bignat::Limb* b,
+              std::size_t nb, bignat::Limb* out) {
+  const kit::PathScope scope(bignat::TransformKernels(), kit::VectorPath::Portable);
+  bignat::MulNtt(radix, a, na, b, nb, out);
+}
+BENCHMARK_CAPTURE(BM_Mul, binary_ntt_64bit, bignat::Radix::kBinary, MulNtt64)->Apply(MulSizes);
 BENCHMARK_CAPTURE(BM_Mul, decimal_schoolbook, bignat::Radix::kDecimal, bignat::MulSchoolbook)
     ->Apply(MulSizes);
 BENCHMARK_CAPTURE(BM_Mul, decimal_karatsuba, bignat::Radix::kDecimal, bignat::MulKaratsuba)

@@ -93,6 +93,77 @@ BENCHMARK(BM_PressMimeEncode)
     ->UseRealTime()
     ->MinTime(2.0);
 
+// The lower "Hexa" on range(0) hexadecimal digits, the whole press: reading the lower area,
+// decoding, writing the decimal result into the upper area and showing it. morvane-cli's
+// "decode hexa" of the same digits is the mark to compare with.
+void BM_PressHexaDecode(benchmark::State& state) {
+  const std::string digits(static_cast<std::size_t>(state.range(0)), 'F');
+  Window window;
+  window.form.WriteArea(Area::Decode, digits);
+  Show(window.form.mmDecode);
+  QPushButton* button = window.form.ButtonWidget("btnDeHexa");
+  for (auto _ : state) {
+    button->click();
+    Show(window.form.mmEncode);
+    state.PauseTiming();
+    window.form.WriteArea(Area::Encode, "");
+    Show(window.form.mmEncode);
+    state.ResumeTiming();
+  }
+  CountBytes(state, digits.size());
+}
+BENCHMARK(BM_PressHexaDecode)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// The parts of that press on range(0) digits, each alone: 0 reading the lower area, 1 the
+// decoding, 2 writing its result into the upper area, 3 showing it.
+void BM_PressHexaDecodeParts(benchmark::State& state) {
+  const std::string digits(static_cast<std::size_t>(state.range(0)), 'F');
+  Window window;
+  window.form.WriteArea(Area::Decode, digits);
+  Show(window.form.mmDecode);
+  const Button* hexa = nullptr;
+  for (const Button& b : Buttons())
+    if (b.name == std::string_view("btnDeHexa")) hexa = &b;
+  CommandLayer commands(BuildSettings());
+  const Outcome decoded = commands.Run(*hexa, digits);
+  const int part = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    switch (part) {
+      case 0:
+        benchmark::DoNotOptimize(window.form.ReadArea(Area::Decode));
+        break;
+      case 1:
+        benchmark::DoNotOptimize(commands.Run(*hexa, digits));
+        break;
+      case 2:
+        window.form.WriteArea(Area::Encode, decoded.text);
+        break;
+      default:
+        state.PauseTiming();
+        window.form.WriteArea(Area::Encode, decoded.text);
+        state.ResumeTiming();
+        Show(window.form.mmEncode);
+        break;
+    }
+    state.PauseTiming();
+    window.form.WriteArea(Area::Encode, "");
+    Show(window.form.mmEncode);
+    state.ResumeTiming();
+  }
+  static const char* const names[] = {"read", "decode", "write", "show"};
+  state.SetLabel(names[part]);
+}
+BENCHMARK(BM_PressHexaDecodeParts)
+    ->ArgsProduct({{10000000}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
 }  // namespace
 }  // namespace morvane::bench
 

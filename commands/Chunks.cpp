@@ -20,6 +20,12 @@
 // The first chunk is the piece the conversion was handed, converted where it is, on the stage
 // and check that went through the input before it, if any.
 //
+// Memory may be short (a limit on the address space, where every thread's stack counts): a
+// thread that cannot be started, or whose chunk buffers cannot be had before it takes a chunk,
+// is done without, and the conversion goes on with the threads there are, down to one. A
+// chunk whose result finds no more room is written in its turn as far as it got, and goes on
+// from there into the room that frees.
+//
 // A chunk with no cut in it hands its stage and check on to the next chunk, which waits for
 // them: such a stretch is converted one chunk after the other.
 #include <algorithm>
@@ -38,6 +44,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <pthread.h>
 #include <sched.h>
 #endif
 
@@ -115,15 +122,85 @@ struct Job {
   bool handedIn = false;   // ...and has handed its stage and check to it
   std::unique_ptr<Stage> stage;
   std::unique_ptr<Check> check;
+  // A fresh stage and check made before the chunk is taken, for it to start on.
+  std::unique_ptr<Stage> spareStage;
+  std::unique_ptr<Check> spareCheck;
   RawBuffer out;
   std::size_t m = 0;  // bytes of out written
+  // How far the conversion got: the bytes of the chunk fed to the stage and to the check, and
+  // whether the check has finished. A conversion that found no room for the next step of its
+  // result is starved, and goes on from there once what it has is written.
+  std::size_t fed = 0, checked = 0;
+  bool checkFinished = false;
+  bool starved = false;
   std::optional<Outcome> failed;
   bool refused = false;
   std::exception_ptr error;
 };
 
+// A helper thread. On POSIX systems it has a small stack of its own, so that under a limit on
+// the address space a helper leaves room for the chunks: the conversions keep their data on the
+// heap, and their deepest frames hold a few tens of KiB. Elsewhere it is a std::thread.
+class Helper {
+ public:
+  Helper() = default;
+  Helper(const Helper&) = delete;
+  Helper& operator=(const Helper&) = delete;
+  ~Helper() { Join(); }
+
+  // Runs run(arg) on a new thread; false when the thread cannot be had.
+  bool Start(void (*run)(void*), void* arg) noexcept {
+#ifdef _WIN32
+    try {
+      thread_ = std::thread(run, arg);
+      return true;
+    } catch (...) {
+      return false;
+    }
+#else
+    run_ = run;
+    arg_ = arg;
+    pthread_attr_t attr;
+    if (::pthread_attr_init(&attr) != 0) return false;
+    bool started = ::pthread_attr_setstacksize(&attr, kStack) == 0 &&
+                   ::pthread_create(&thread_, &attr, &Helper::Body, this) == 0;
+    ::pthread_attr_destroy(&attr);
+    started_ = started;
+    return started;
+#endif
+  }
+
+  void Join() noexcept {
+#ifdef _WIN32
+    if (thread_.joinable()) thread_.join();
+#else
+    if (started_) ::pthread_join(thread_, nullptr);
+    started_ = false;
+#endif
+  }
+
+ private:
+#ifdef _WIN32
+  std::thread thread_;
+#else
+  static constexpr std::size_t kStack = 512 * 1024;
+  static void* Body(void* self) noexcept {
+    const Helper& h = *static_cast<Helper*>(self);
+    h.run_(h.arg_);
+    return nullptr;
+  }
+  pthread_t thread_{};
+  bool started_ = false;
+  void (*run_)(void*) = nullptr;
+  void* arg_ = nullptr;
+#endif
+};
+
 // A thread's chunks, and where it sleeps while none of them can go on.
+class Chunks;
+
 struct Slot {
+  Chunks* chunks = nullptr;  // what a helper thread runs on
   Job jobs[kJobsPerThread];
   std::condition_variable wake;
   bool wantsTurn = false;  // waits for the turn to read from a source read in turn
@@ -140,7 +217,9 @@ class Chunks {
         source_(source),
         sink_(sink),
         refused_(refused),
+        firstStep_(work.stage ? work.op.pipeline(work.settings)->FeedBound(kFeedStep) : 0),
         slots_(threads_),
+        helpers_(threads_ - 1),
         inFlight_(threads_ * kJobsPerThread) {
     for (Slot& slot : slots_)
       for (Job& j : slot.jobs) j.owner = &slot;
@@ -164,26 +243,56 @@ class Chunks {
       first.handedIn = true;
     }
     next_ = at;
-    // Reserved up front, so that nothing a thread does outside its chunk's steps can throw.
-    helpers_.reserve(threads_ - 1);
-    StartHelpers();
+    // Reserved up front, so that nothing a thread does outside its chunk's steps can throw;
+    // and the calling thread's chunk buffers before any helper's.
+    // Without room for the calling thread's own chunk there is none for helpers either.
+    if (Prepare(first)) StartHelpers();
     Loop(slots_[0]);
-    for (std::thread& t : helpers_) t.join();
-    if (ranOn) *ranOn = 1 + static_cast<unsigned>(helpers_.size());
+    for (Helper& h : helpers_) h.Join();
+    if (ranOn) *ranOn = 1 + started_;
     if (error_) std::rethrow_exception(error_);
     return std::move(outcome_);
   }
 
  private:
-  // Starts helpers until there are threads_ in all, or as many as can be had.
+  // Starts helpers until there are threads_ in all, or as many as can be had: each one's
+  // chunk buffers first, then the helper itself.
   void StartHelpers() {
     for (unsigned i = 1; i < threads_; ++i) {
-      try {
-        helpers_.emplace_back([this, &slot = slots_[i]] { Loop(slot); });
-      } catch (...) {
+      if (!Prepare(slots_[i].jobs[0])) break;  // fewer threads
+      std::lock_guard<std::mutex> lock(mutex_);
+      slots_[i].chunks = this;
+      if (!helpers_[i - 1].Start(&Chunks::HelperLoop, &slots_[i])) {
+        Release(slots_[i].jobs[0]);
         break;  // fewer threads
       }
+      ++active_;
+      ++started_;
     }
+  }
+
+  static void HelperLoop(void* slot) {
+    Slot& me = *static_cast<Slot*>(slot);
+    me.chunks->Loop(me);
+  }
+
+  // Makes room in j for a chunk, with what the chunk before left over, and for the first step
+  // of its result; false when the memory cannot be had.
+  bool Prepare(Job& j) noexcept {
+    try {
+      if (j.in.size() < kCarryRoom + chunkSize_) j.in.resize(kCarryRoom + chunkSize_);
+      if (j.out.size() < firstStep_) j.out.resize(firstStep_);
+      if (work_.stage && !j.spareStage) j.spareStage = work_.op.pipeline(work_.settings);
+      if (work_.check && !j.spareCheck) j.spareCheck = work_.op.MakeCheck(work_.writes);
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+
+  static void Release(Job& j) noexcept {
+    RawBuffer().swap(j.in);
+    RawBuffer().swap(j.out);
   }
 
   // A thread's round: convert a chunk of its own that is cut, else take the next chunk into a
@@ -207,12 +316,51 @@ class Chunks {
       }
       if (ended_ && !busy) return;
       if (!ended_ && free && (atOffsets_ || !reading_)) {
+        // Memory is short: the threads leave as they come to take a chunk, down to one.
+        if (starved_ && !busy && active_ > 1) {
+          --active_;
+          return;
+        }
+        if (!Prepared(*free)) {
+          // Room for the chunk before it is taken: a thread that cannot have it goes on with
+          // the chunks it has, or leaves the input to the others, as long as there are others.
+          lock.unlock();
+          const bool room = Prepare(*free);
+          lock.lock();
+          if (room) continue;  // look again: much may have happened meanwhile
+          // The last thread waits for a chunk of its own to be written and come free.
+          const bool pending = std::any_of(std::begin(me.jobs), std::end(me.jobs),
+                                           [](const Job& j) { return j.state == State::Pending; });
+          if (busy || (pending && active_ == 1)) {
+            // Unless what it waits for came while the lock was let go.
+            if (!stopped_ && !ended_ && !Convertible(me) && !Ready(me)) me.wake.wait(lock);
+            continue;
+          }
+          if (active_ > 1) {
+            --active_;
+            return;
+          }
+          // The last thread: the chunk's own reading finds whether there is room at all.
+        }
         Take(*free, lock);
         continue;
       }
       if (!ended_ && free) me.wantsTurn = true;
       me.wake.wait(lock);
     }
+  }
+
+  // True when j has what Prepare makes.
+  bool Prepared(const Job& j) const {
+    return j.in.size() >= kCarryRoom + chunkSize_ && (!work_.stage || j.spareStage) &&
+           (!work_.check || j.spareCheck);
+  }
+
+  // True when a chunk of its own is free and prepared.
+  bool Ready(const Slot& me) const {
+    for (const Job& j : me.jobs)
+      if (j.state == State::Free && Prepared(j)) return true;
+    return false;
   }
 
   // The chunk of its own to convert next: cut, and handed the stage it takes over.
@@ -230,6 +378,23 @@ class Chunks {
     lock.unlock();
     if (!j.error) Convert(j);
     lock.lock();
+    while (j.starved && !j.error) {
+      // Memory is short: from now on the threads leave as they come to take a chunk, down to
+      // one, and this chunk's result is written as it is made, a step at a time, in its turn.
+      starved_ = true;
+      while (!stopped_ && (writing_ || written_ != j.index)) j.owner->wake.wait(lock);
+      if (stopped_) return;
+      writing_ = true;
+      lock.unlock();
+      if (j.m == 0) {  // no room even for one step
+        j.error = std::make_exception_ptr(std::bad_alloc());
+      } else {
+        j.starved = false;
+        if (WritePart(j)) Convert(j);
+      }
+      lock.lock();
+      writing_ = false;
+    }
     if (j.goesOn) HandOn(j);
     j.state = State::Pending;
     if (!writing_ && written_ == j.index) WriteReady(lock);
@@ -373,7 +538,8 @@ class Chunks {
 
   static void Clear(Job& j) {
     j.takesOver = j.handedIn = j.goesOn = j.last = false;
-    j.n = 0;
+    j.n = j.fed = j.checked = 0;
+    j.checkFinished = j.starved = false;
     j.m = 0;
     j.got = 0;
     j.failed.reset();
@@ -395,32 +561,46 @@ class Chunks {
     carry_.assign(j.bytes + j.n, j.bytes + length);
   }
 
-  // Converts the chunk in j.
+  // Converts the chunk in j, from where its conversion got.
   void Convert(Job& j) {
     try {
-      if (work_.stage && !j.stage) j.stage = work_.op.pipeline(work_.settings);
-      if (work_.check && !j.check) j.check = work_.op.MakeCheck(work_.writes);
+      if (work_.stage && !j.stage)
+        j.stage = j.spareStage ? std::move(j.spareStage) : work_.op.pipeline(work_.settings);
+      if (work_.check && !j.check)
+        j.check = j.spareCheck ? std::move(j.spareCheck) : work_.op.MakeCheck(work_.writes);
       // Room for the whole result at once, of this chunk and of the chunks that follow (as
-      // long as their leftovers stay short): a buffer grown touches fresh memory again.
-      if (j.stage)
-        Reserve(
-            j, j.stage->FeedBound(std::max(j.n, chunkSize_ + kCarryRoom)) + j.stage->FinishBound());
-      for (std::size_t at = 0; at < j.n;) {
+      // long as their leftovers stay short): a buffer grown touches fresh memory again. Where
+      // that much cannot be had, the steps below ask for what each needs.
+      if (j.stage && j.fed == 0) {
+        try {
+          Grow(j,
+               j.stage->FeedBound(std::max(j.n, chunkSize_ + kCarryRoom)) + j.stage->FinishBound());
+        } catch (const std::bad_alloc&) {
+        }
+      }
+      for (std::size_t at = j.fed; at < j.n; at = j.fed) {
         const char* in = j.bytes + at;
         const std::size_t k = std::min(kFeedStep, j.n - at);
-        at += k;
-        if (j.check && (j.failed = j.check->Feed(in, k))) return;
-        if (!j.stage) continue;
+        if (j.check && j.checked == at) {
+          if ((j.failed = j.check->Feed(in, k))) return;
+          j.checked = at + k;
+        }
         // The chunk's result is held whole, so what a stage holds back is simply fed out with
         // the piece that releases it (PieceBound counts it); no bounded release steps.
-        Reserve(j, j.stage->PieceBound(in, k));
-        j.m += j.stage->Feed(in, k, j.out.data() + j.m);
-        if ((j.refused = j.stage->Refused())) return;
+        if (j.stage) {
+          if (!Reserve(j, j.stage->PieceBound(in, k))) return;
+          j.m += j.stage->Feed(in, k, j.out.data() + j.m);
+          if ((j.refused = j.stage->Refused())) return;
+        }
+        j.fed = at + k;
       }
       if (!j.last) return;
-      if (j.check && (j.failed = j.check->Finish())) return;
+      if (j.check && !j.checkFinished) {
+        if ((j.failed = j.check->Finish())) return;
+        j.checkFinished = true;
+      }
       if (!j.stage) return;
-      Reserve(j, j.stage->FinishBound());
+      if (!Reserve(j, j.stage->FinishBound())) return;
       j.m += j.stage->Finish(j.out.data() + j.m);
       j.refused = j.stage->Refused();
     } catch (...) {
@@ -430,11 +610,43 @@ class Chunks {
 
   // Room for bound more bytes of result; of what the buffer held, only the result so far is
   // kept (a buffer grown in place would copy all of it into fresh memory).
-  static void Reserve(Job& j, std::size_t bound) {
+  static void Grow(Job& j, std::size_t bound) {
     if (j.out.size() - j.m >= bound) return;
     RawBuffer more(std::max(j.m + bound, j.out.size() + j.out.size() / 2));
     std::copy(j.out.begin(), j.out.begin() + static_cast<std::ptrdiff_t>(j.m), more.begin());
     j.out.swap(more);
+  }
+
+  // As Grow, asking for no more than is needed where more cannot be had; false, the job
+  // starved, when even that cannot.
+  static bool Reserve(Job& j, std::size_t bound) {
+    if (j.out.size() - j.m >= bound) return true;
+    try {
+      try {
+        Grow(j, bound);
+      } catch (const std::bad_alloc&) {
+        RawBuffer more(j.m + bound);
+        std::copy(j.out.begin(), j.out.begin() + static_cast<std::ptrdiff_t>(j.m), more.begin());
+        j.out.swap(more);
+      }
+      return true;
+    } catch (const std::bad_alloc&) {
+      j.starved = true;
+      return false;
+    }
+  }
+
+  // Writes what the starved job's conversion has given so far, in its turn; false when the
+  // writing failed (its error kept for Run).
+  bool WritePart(Job& j) {
+    try {
+      if (sink_) sink_->Write(j.out.data(), j.m);
+      j.m = 0;
+      return true;
+    } catch (...) {
+      j.error = std::current_exception();
+      return false;
+    }
   }
 
   // Writes the next chunk's result while it is ready, and those after it; one thread at a time.
@@ -452,6 +664,10 @@ class Chunks {
       if (ends || j->last) Stop();
     }
     writing_ = false;
+    // A chunk that waits to write itself a step at a time, its turn come.
+    Job* next = inFlight_[written_ % inFlight_.size()];
+    if (next && next->index == written_ && next->state == State::Converting)
+      next->owner->wake.notify_one();
   }
 
   // Writes the chunk's result, every chunk before it written; true when the chunk ends the
@@ -488,13 +704,17 @@ class Chunks {
   Source& source_;
   Sink* const sink_;
   const Outcome& refused_;
+  const std::size_t firstStep_;  // the most the first step of a chunk's result may need
   std::vector<Slot> slots_;
-  std::vector<std::thread> helpers_;  // touched by the calling thread only
+  std::vector<Helper> helpers_;  // touched by the calling thread only
+  unsigned started_ = 0;         // helpers started
 
   std::mutex mutex_;
   bool reading_ = false;     // a thread reads a chunk from a source read in turn
   bool cutting_ = false;     // a thread cuts chunks read at offsets
   bool writing_ = false;     // a thread writes results
+  unsigned active_ = 1;      // threads that go round the steps
+  bool starved_ = false;     // a conversion found no room for its result: threads leave
   bool ended_ = false;       // the input's last chunk has been cut
   bool stopped_ = false;     // the last chunk is written, or a chunk ended the conversion
   std::uint64_t taken_ = 0;  // chunks taken

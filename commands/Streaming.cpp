@@ -143,6 +143,7 @@ std::optional<Outcome> Convert(std::unique_ptr<Stage>& stage, std::unique_ptr<Ch
     // The first chunk must begin where the operation's cut rule holds (Operation::cut).
     if (threads < 2 || (consumed - n) % kCutPeriod != 0) continue;
     if (onward->ranOn) *onward->ranOn = threads;
+    Buffer().swap(out);  // the chunks convert into buffers of their own
     return ConvertInChunks(onward->work, source, piece, n, sink, refused,
                            Parallelism{threads, onward->chunkSize, false},
                            Begun{consumed - n, std::move(stage), std::move(check)});

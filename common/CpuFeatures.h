@@ -41,6 +41,15 @@ inline bool HasVpclmul() {
   return has;
 }
 
+// Multiplication of 52-bit lanes in 512-bit registers: AVX-512F with AVX-512IFMA.
+inline bool HasAvx512Ifma() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512ifma");
+  }();
+  return has;
+}
+
 }  // namespace morvane::cpu
 
 #endif

@@ -49,6 +49,7 @@ Limbs DecimalToLimbsSchoolbook(std::string_view digits);
 
 // Binary limbs to plain decimal digits without leading zeros, "0" for zero.
 std::string LimbsToDecimal(const Limbs& limbs);
+std::string LimbsToDecimal(Limbs&& limbs);  // frees the limbs as soon as they are read
 std::string LimbsToDecimalSchoolbook(const Limbs& limbs);
 
 }  // namespace morvane::bignat

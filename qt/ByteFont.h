@@ -1,6 +1,7 @@
 // The byte-box font: the text areas draw each character that would otherwise show as nothing
-// (a control character, or the placeholder of a byte the code page has no character for) as a
-// small frame around its byte's two hexadecimal digits. Only the drawing changes: the areas hold
+// (a control character, the placeholder of a byte the code page has no character for, a
+// user-defined character or the Hangul filler) as a small frame around the hexadecimal digits
+// of its bytes. Only the drawing changes: the areas hold
 // and read back the same characters.
 #pragma once
 
@@ -18,10 +19,14 @@ std::string_view ByteFontData();
 QString ByteFontFamily();
 
 // True for exactly the characters the byte-box font draws: C0 controls but tab, line feed and
-// carriage return; DEL; the C1 controls U+0080 to U+009F; the placeholders U+F780 to U+F7FF.
+// carriage return; DEL; the C1 controls U+0080 to U+009F; the Hangul filler U+3164 (A4D4) and
+// the code page's user-defined characters U+E000 to U+E0BB (C9A1-C9FE, FEA1-FEFE), which the
+// window's fonts draw as nothing, with the four digits of their pair of bytes; the placeholders
+// U+F780 to U+F7FF.
 constexpr bool IsByteBox(char16_t c) {
   return (c >= 0x01 && c <= 0x1F && c != u'\t' && c != u'\n' && c != u'\r') ||
-         (c >= 0x7F && c <= 0x9F) || (c >= 0xF780 && c <= 0xF7FF);
+         (c >= 0x7F && c <= 0x9F) || c == 0x3164 || (c >= 0xE000 && c <= 0xE0BB) ||
+         (c >= 0xF780 && c <= 0xF7FF);
 }
 bool ContainsByteBoxes(std::u16string_view text);
 bool ContainsByteBoxes(const QString& text);

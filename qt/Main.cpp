@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleFactory>
@@ -128,9 +129,80 @@ QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* caption, int
   return group;
 }
 
+// True for the user's input: keys, mouse buttons and wheel, touch, pen, drops, menus asked for.
+bool IsUserInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// While it lives, the user's input to every window of the program is dropped, not kept for
+// later; a request to close the main window is held, noted in closeWaiting.
+class InputDropper final : public QObject {
+ public:
+  InputDropper(QWidget& main, bool& closeWaiting) : main_(main), closeWaiting_(closeWaiting) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~InputDropper() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (IsUserInput(event->type())) return true;
+    if (event->type() == QEvent::Close && watched == &main_) {
+      closeWaiting_ = true;
+      event->ignore();
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  QWidget& main_;
+  bool& closeWaiting_;
+};
+
 }  // namespace
 
 // ---- The window ---------------------------------------------------------------------------------
+
+QPoint PlaceInside(const QRect& frame, const QRect& work) {
+  const auto axis = [](int at, int size, int low, int high) {
+    // high is one past the work area's last pixel.
+    if (at + size > high) at = high - size;
+    return std::max(at, low);
+  };
+  return {axis(frame.left(), frame.width(), work.left(), work.left() + work.width()),
+          axis(frame.top(), frame.height(), work.top(), work.top() + work.height())};
+}
+
+QPoint TForm1::OpeningPlace() const {
+  const QRect designed(FormLeft, FormTop, FormWidth, FormHeight);
+  const QScreen* screen = QGuiApplication::screenAt(designed.topLeft());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? PlaceInside(designed, screen->availableGeometry()) : designed.topLeft();
+}
 
 TForm1::TForm1(Dialogs& dialogs, UrlOpener& opener, const Settings& settings, QWidget* parent)
     : QWidget(parent), dialogs_(dialogs), opener_(opener), settings_(settings) {
@@ -143,7 +215,7 @@ TForm1::TForm1(Dialogs& dialogs, UrlOpener& opener, const Settings& settings, QW
   BuildControls();
   // Frame margins are unknown until the window is shown; until then the outer size is the
   // client size, as on a platform without frames.
-  move(FormLeft, FormTop);
+  move(OpeningPlace());
   resize(FormWidth, FormHeight);
   FormCreate();
 }
@@ -231,20 +303,38 @@ bool TForm1::WriteArea(Area area, std::string_view ansi) {
   const std::u16string shown = AnsiToArea(ansi);
   const bool boxes = ContainsByteBoxes(shown);
   const QScopedValueRollback<bool> writing(writing_, true);
-  // The font is set while the area is empty, so that the old text is not laid out again.
-  if (edit->property(ShowsByteBoxes).toBool() != boxes) {
-    edit->clear();
-    ShowByteBoxes(edit, boxes);
-  }
-  edit->setPlainText(QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size())));
+  // The font is set before the text is replaced: the old text is then only marked for a new
+  // layout, which it never gets.
+  ShowByteBoxes(edit, boxes);
+  // One step of the area's undo: Ctrl+Z brings back the text the result replaced.
+  QTextCursor cursor(edit->document());
+  cursor.beginEditBlock();
+  cursor.select(QTextCursor::Document);
+  cursor.insertText(QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size())));
+  cursor.endEditBlock();
+  // The caret and the view at the start of the new text, as after typing it anew.
+  edit->moveCursor(QTextCursor::Start);
   // A screen reader is told what the area holds now, though the focus stays where it is.
   const std::u16string words = WrittenAnnouncement(area, ansi);
   announcer_->Announce(QString::fromUtf16(words.data(), static_cast<qsizetype>(words.size())));
+  // A long result takes a while to lay out: input that came meanwhile is dropped too.
+  if (presses_ && presses_->Busy()) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    {
+      const InputDropper dropper(*this, closeWaiting_);
+      QCoreApplication::processEvents();
+    }
+    QGuiApplication::restoreOverrideCursor();
+  }
   return true;
 }
 
 void TForm1::Press(const Button& button) {
   presses_->Press(button);
+  if (closeWaiting_ && !presses_->Busy()) {
+    closeWaiting_ = false;
+    close();
+  }
 }
 
 void TForm1::ShowMessage(std::string_view text) {
@@ -276,8 +366,8 @@ void TForm1::RunBusy(const std::function<void()>& job) {
     WaitCursor& operator=(const WaitCursor&) = delete;
   } wait;
   // The command runs on a worker while this thread waits for it. A command that has not ended
-  // after a moment is waited for in an event loop that repaints the windows but takes no user
-  // input, so nothing else can start until it ends.
+  // after a moment is waited for in an event loop that repaints the windows and drops the
+  // user's input meanwhile, so that nothing else starts, then or afterwards.
   std::promise<void> promise;
   std::future<void> result = promise.get_future();
   QEventLoop loop;
@@ -290,8 +380,10 @@ void TForm1::RunBusy(const std::function<void()>& job) {
     }
     QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
   });
-  if (result.wait_for(QuickCommand) != std::future_status::ready)
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  if (result.wait_for(QuickCommand) != std::future_status::ready) {
+    InputDropper dropper(*this, closeWaiting_);
+    loop.exec();
+  }
   // The loop also ends when the application quits; the command still runs to its end.
   worker.join();
   result.get();
@@ -317,7 +409,7 @@ void TForm1::FitFrame() {
   fittedMargins_ = margins;
   resize(FormWidth - margins.left() - margins.right(),
          FormHeight - margins.top() - margins.bottom());
-  move(FormLeft, FormTop);
+  move(OpeningPlace());
 }
 
 // ---- Click handlers -----------------------------------------------------------------------------

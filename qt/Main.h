@@ -8,7 +8,9 @@
 #include <QGroupBox>
 #include <QMargins>
 #include <QPlainTextEdit>
+#include <QPoint>
 #include <QPushButton>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <chrono>
@@ -26,11 +28,17 @@ namespace morvane {
 class Announcer;
 class TfrmAbout;
 
+// Where a window with the outer rectangle frame goes to lie inside work, a screen's work area:
+// where it is when it fits, else moved the least way in, its size kept; a window larger than
+// work keeps its top left corner in it.
+QPoint PlaceInside(const QRect& frame, const QRect& work);
+
 class TForm1 : public QWidget, public FrontEnd {
   Q_OBJECT
 
  public:
-  // The window's place and outer size on the screen, frame included.
+  // The window's place and outer size on the screen, frame included; the place is kept when
+  // the window fits the screen's work area there.
   static constexpr int FormLeft = 537;
   static constexpr int FormTop = 134;
   static constexpr int FormWidth = 740;
@@ -71,7 +79,8 @@ class TForm1 : public QWidget, public FrontEnd {
  private:
   void FormCreate();
   void BuildControls();
-  // What the press of a button does, through the command layer.
+  // What the press of a button does, through the command layer; a close asked for meanwhile
+  // follows it.
   void Press(const Button& button);
   // The front end's boxes, About, browser and closing.
   void ShowMessage(std::string_view text) override;
@@ -79,10 +88,14 @@ class TForm1 : public QWidget, public FrontEnd {
   void ShowAbout() override;
   void OpenWebAddress(std::string_view address) override;
   void Close() override;
-  // Runs a command under the wait cursor on a worker, keeping the windows painted.
+  // Runs a command under the wait cursor on a worker, keeping the windows painted and dropping
+  // the user's input meanwhile.
   void RunBusy(const std::function<void()>& job) override;
   // Keeps the outer size at FormWidth x FormHeight once the frame's margins are known.
   void FitFrame();
+  // The designed place, FormLeft x FormTop, when the whole window fits the work area of the
+  // screen it opens on there; else the nearest place inside that work area.
+  QPoint OpeningPlace() const;
 
   Dialogs& dialogs_;
   UrlOpener& opener_;
@@ -94,6 +107,8 @@ class TForm1 : public QWidget, public FrontEnd {
   std::optional<QMargins> fittedMargins_;
   // True while WriteArea replaces an area's text.
   bool writing_ = false;
+  // The window was asked to close while a command ran: it closes once the press has ended.
+  bool closeWaiting_ = false;
 };
 
 }  // namespace morvane

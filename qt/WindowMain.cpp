@@ -1,8 +1,9 @@
 // Start-up: the application object, the main window (whose creation keys the RC4 state), the
 // About box created hidden for the life of the program, then the event loop.
 //
-// "morvane --help" and "morvane --version" answer without opening the window; without a
-// desktop session the program says so in one line and ends with status 1.
+// "morvane --help" and "morvane --version" answer without opening the window, an unknown option
+// with the usage on standard error and status 64; without a desktop session the program says so
+// in one line and ends with status 1.
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
@@ -42,6 +43,42 @@ bool IsSet(const char* name) {
 // A platform chosen by name (offscreen, vnc, ...) needs no display; else one must be named.
 bool HasDesktopSession() {
   return IsSet("QT_QPA_PLATFORM") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
+}
+
+// The toolkit's own options, which it takes from the command line itself: those that take a
+// value, and those that stand alone. Either is written with one dash or two.
+bool IsToolkitOption(std::string_view arg, bool& takesValue) {
+  static constexpr std::string_view withValue[] = {"platform",
+                                                   "platformpluginpath",
+                                                   "platformtheme",
+                                                   "plugin",
+                                                   "qwindowgeometry",
+                                                   "qwindowicon",
+                                                   "qwindowtitle",
+                                                   "display",
+                                                   "geometry",
+                                                   "style",
+                                                   "stylesheet",
+                                                   "session",
+                                                   "name",
+                                                   "title",
+                                                   "visual",
+                                                   "qmljsdebugger"};
+  static constexpr std::string_view alone[] = {"reverse", "nograb", "dograb", "sync",
+                                               "widgetcount"};
+  if (arg.size() < 2 || arg[0] != '-') return false;
+  arg.remove_prefix(arg.substr(0, 2) == "--" ? 2 : 1);
+  if (const auto equals = arg.find('='); equals != std::string_view::npos) {
+    arg = arg.substr(0, equals);
+    for (std::string_view name : withValue)
+      if (arg == name) return takesValue = false, true;
+    return false;
+  }
+  for (std::string_view name : withValue)
+    if (arg == name) return takesValue = true, true;
+  for (std::string_view name : alone)
+    if (arg == name) return takesValue = false, true;
+  return false;
 }
 
 int Print(const char* text) {
@@ -101,6 +138,19 @@ int main(int argc, char** argv) {
       static const std::string line = std::string("morvane ") + config::Version + "\n";
       return Print(line.c_str());
     }
+  }
+  // An option that is neither the program's nor the toolkit's is a usage error.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.size() < 2 || arg[0] != '-') continue;
+    bool takesValue = false;
+    if (IsToolkitOption(arg, takesValue)) {
+      if (takesValue) ++i;
+      continue;
+    }
+    std::fprintf(stderr, "morvane: unknown option '%s'\n", argv[i]);
+    std::fputs(Usage, stderr);
+    return 64;
   }
   if (!HasDesktopSession()) {
     std::fputs(NoSession, stderr);

@@ -1,6 +1,8 @@
 // Writes the byte-box font: a TrueType font whose only characters are those a text area could
-// otherwise not show (the control characters and the placeholders of bytes the code page has no
-// character for). Each is drawn as a frame around its byte's two hexadecimal digits, taken from
+// otherwise not show (the control characters, the placeholders of bytes the code page has no
+// character for, and the code page's characters that the window's fonts draw as nothing: its
+// user-defined characters and the Hangul filler). Each is drawn as a frame around the
+// hexadecimal digits of its bytes in the code page (two for a byte, four for a pair), taken from
 // the 3 x 5 digit pattern below.
 //
 //   morvane_make_bytefont FONT.ttf SOURCE.cpp
@@ -28,17 +30,30 @@ struct Range {
   std::uint16_t first, last;
 };
 
-// C0 controls but tab, line feed and carriage return; DEL and the C1 controls; the placeholders.
+// The code page's Hangul filler (A4D4), and its 188 user-defined characters C9A1-C9FE and
+// FEA1-FEFE, which it maps to U+E000-U+E0BB in order.
+constexpr std::uint32_t HangulFiller = 0x3164;
+constexpr std::uint32_t UserDefinedFirst = 0xE000, UserDefinedLast = 0xE0BB;
+
+// C0 controls but tab, line feed and carriage return; DEL and the C1 controls; the Hangul
+// filler; the user-defined characters; the placeholders. In order, as the cmap wants them.
 constexpr Range Ranges[] = {
     {0x0001, 0x0008},
     {0x000B, 0x000C},
     {0x000E, 0x001F},
     {0x007F, 0x009F},
+    {HangulFiller, HangulFiller},
+    {UserDefinedFirst, UserDefinedLast},
     {PlaceholderBase + 0x80, PlaceholderBase + 0xFF},
 };
 
-// The byte a character stands for.
-unsigned ByteOf(std::uint32_t codePoint) {
+// The code page bytes a character stands for: one byte (below 0x100) or a pair (above).
+unsigned BytesOf(std::uint32_t codePoint) {
+  if (codePoint == HangulFiller) return 0xA4D4;
+  if (codePoint >= UserDefinedFirst && codePoint <= UserDefinedLast) {
+    const unsigned i = codePoint - UserDefinedFirst;
+    return i < 94 ? 0xC9A1 + i : 0xFEA1 + (i - 94);
+  }
   return codePoint >= PlaceholderBase ? codePoint - PlaceholderBase : codePoint;
 }
 
@@ -48,12 +63,19 @@ unsigned ByteOf(std::uint32_t codePoint) {
 // pixel, so the frame and the digits fall on whole pixels there.
 constexpr int UnitsPerEm = 1100;
 constexpr int Cell = 100;
-constexpr int Advance = 13 * Cell;
-// The frame: outer edge from x 1 to 12 and y -1 to 8 cells, one cell thick.
-constexpr int FrameLeft = 1 * Cell, FrameRight = 12 * Cell;
+// A glyph of n digits: advance 4n + 5 cells; the frame's outer edge from x 1 to 4n + 4 and
+// y -1 to 8 cells, one cell thick.
+constexpr int AdvanceOf(int digits) {
+  return (4 * digits + 5) * Cell;
+}
+constexpr int FrameRightOf(int digits) {
+  return (4 * digits + 4) * Cell;
+}
+constexpr int Advance = AdvanceOf(2), WideAdvance = AdvanceOf(4);
+constexpr int FrameLeft = 1 * Cell, FrameRight = FrameRightOf(2), WideFrameRight = FrameRightOf(4);
 constexpr int FrameBottom = -1 * Cell, FrameTop = 8 * Cell;
-// Digits are 3 x 5 cells, the first at x 3, the second at x 7, both from y 1 to 6.
-constexpr int DigitLeft[2] = {3 * Cell, 7 * Cell};
+// Digits are 3 x 5 cells, from y 1 to 6, the first at x 3 and every next one 4 cells on.
+constexpr int DigitLeft[4] = {3 * Cell, 7 * Cell, 11 * Cell, 15 * Cell};
 constexpr int DigitBottom = 1 * Cell;
 // Vertical metrics close to the window's fonts; the window adjusts them to the font it uses.
 constexpr int Ascender = 1100, Descender = -230, LineGap = 0;
@@ -94,13 +116,20 @@ Contour Hole(int x0, int y0, int x1, int y1) {
   return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
 
-std::vector<Contour> GlyphOf(unsigned byte) {
+// The number of hexadecimal digits the glyph of bytes shows.
+int DigitsOf(unsigned bytes) {
+  return bytes > 0xFF ? 4 : 2;
+}
+
+std::vector<Contour> GlyphOf(unsigned bytes) {
+  const int digits = DigitsOf(bytes);
+  const int right = FrameRightOf(digits);
   std::vector<Contour> contours;
-  contours.push_back(Filled(FrameLeft, FrameBottom, FrameRight, FrameTop));
-  contours.push_back(
-      Hole(FrameLeft + Cell, FrameBottom + Cell, FrameRight - Cell, FrameTop - Cell));
-  const unsigned nibbles[2] = {byte >> 4, byte & 15};
-  for (int d = 0; d < 2; ++d) {
+  contours.push_back(Filled(FrameLeft, FrameBottom, right, FrameTop));
+  contours.push_back(Hole(FrameLeft + Cell, FrameBottom + Cell, right - Cell, FrameTop - Cell));
+  unsigned nibbles[4] = {};
+  for (int d = 0; d < digits; ++d) nibbles[d] = (bytes >> (4 * (digits - 1 - d))) & 15;
+  for (int d = 0; d < digits; ++d) {
     for (int row = 0; row < 5; ++row) {
       const unsigned bits = Digits[nibbles[d]][row];
       const int y0 = DigitBottom + (4 - row) * Cell;
@@ -226,11 +255,11 @@ std::string BuildFont() {
 
   Bytes glyf, loca;
   std::size_t maxPoints = 0, maxContours = 0;
-  Box all{0, FrameBottom, Advance, FrameTop};
+  Box all{0, FrameBottom, WideAdvance, FrameTop};
   loca.U32(0);  // .notdef has no outline: it starts and ends at 0
   loca.U32(0);
   for (std::uint32_t c : chars) {
-    const std::vector<Contour> contours = GlyphOf(ByteOf(c));
+    const std::vector<Contour> contours = GlyphOf(BytesOf(c));
     std::size_t points = 0;
     for (const Contour& k : contours) points += k.size();
     maxPoints = std::max(maxPoints, points);
@@ -263,10 +292,10 @@ std::string BuildFont() {
   hhea.S16(Ascender);
   hhea.S16(Descender);
   hhea.S16(LineGap);
-  hhea.U16(Advance);
+  hhea.U16(WideAdvance);
   hhea.S16(0);  // min left side bearing (.notdef)
   hhea.S16(Advance - FrameRight);
-  hhea.S16(FrameRight);
+  hhea.S16(WideFrameRight);
   hhea.S16(1);  // caret upright
   hhea.S16(0);
   hhea.S16(0);
@@ -277,8 +306,8 @@ std::string BuildFont() {
   Bytes hmtx;
   hmtx.U16(Advance);
   hmtx.S16(0);
-  for (std::size_t i = 0; i < chars.size(); ++i) {
-    hmtx.U16(Advance);
+  for (std::uint32_t c : chars) {
+    hmtx.U16(AdvanceOf(DigitsOf(BytesOf(c))));
     hmtx.S16(FrameLeft);
   }
 

@@ -53,12 +53,20 @@ run_quietly() {
 }
 
 # What every build needs: the compiler, CMake, Ninja, GoogleTest, Qt 6 Widgets and the fonts
-# (Korean, and Wine's for the Windows window).
+# (Korean, and Wine's for the Windows window); the window's tests use Qt's private headers to
+# hand it input as the window system does.
 MORVANE_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev qt6-base-dev
-                        libgl-dev fonts-nanum fonts-wine)
+                        qt6-base-private-dev libgl-dev fonts-nanum fonts-wine)
 MORVANE_BUILD_SAY="installing Qt 6 and the Nanum fonts…"
 
 # The Windows build: the mingw-w64 cross compiler (posix threads), GoogleTest's sources to
 # cross-build it, and Wine to run the results.
 MORVANE_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb)
 MORVANE_WINDOWS_SAY="installing the Windows cross compiler and Wine…"
+
+# A release (scripts/package) and its tests: the installer's compiler, zip, the Debian package
+# tools and checkers, the manual page reader, and a virtual display with X's window lister for
+# the installed window.
+MORVANE_PACKAGE_PACKAGES=(nsis zip unzip dpkg-dev lintian appstream desktop-file-utils man-db
+                          xvfb x11-utils)
+MORVANE_PACKAGE_SAY="installing the installer compiler and the Debian package tools…"

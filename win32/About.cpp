@@ -14,7 +14,8 @@ namespace morvane {
 
 namespace {
 
-// The program icon's one image is the emblem's PNG file itself.
+// The About box's picture: the emblem's 256-pixel PNG file on white, an icon image of its own
+// outside the program icon's group.
 constexpr int EmblemImageId = 1;
 
 constexpr RECT Label2Rect = {16, 8, 16 + 193, 8 + 17};
@@ -270,6 +271,11 @@ bool TfrmAbout::PreviewKey(const MSG& msg) {
   if (GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
   if (GetKeyState(VK_MENU) < 0 || (msg.lParam & (1L << 29))) shift |= ssAlt;
   FormKeyDown(key, shift);
+  // Escape closes the box, as its close box does; it is no key of the sequence.
+  if (key == VK_ESCAPE && shift == 0 && msg.message == WM_KEYDOWN) {
+    Close();
+    return true;
+  }
   if (shift != (ssAlt | ssCtrl)) return false;
   // A Ctrl+Alt chord is the sequence's: it makes no character, so the system neither beeps
   // for an Alt character without a menu nor opens the system menu when Alt is let go.

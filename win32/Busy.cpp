@@ -6,22 +6,30 @@
 namespace morvane {
 namespace {
 
-void PumpAllButInputUntil(HANDLE done) {
+// The user's input: keys, mouse buttons, wheel and moves, on a window's client area or frame.
+bool IsUserInput(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+         (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+         (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK) || message == WM_INPUT ||
+         message == WM_NCMOUSEHOVER || message == WM_NCMOUSELEAVE;
+}
+
+void PumpDroppingInputUntil(HANDLE done) {
   bool quit = false;
   WPARAM quitCode = 0;
-  constexpr UINT kinds = QS_PAINT | QS_POSTMESSAGE | QS_SENDMESSAGE | QS_TIMER | QS_HOTKEY;
   for (;;) {
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0,
-                        PM_REMOVE | PM_QS_PAINT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE)) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) {
         quit = true;
         quitCode = msg.wParam;
         continue;
       }
+      if (IsUserInput(msg.message)) continue;
       DispatchMessageW(&msg);
     }
-    if (MsgWaitForMultipleObjects(1, &done, FALSE, INFINITE, kinds) != WAIT_OBJECT_0 + 1) break;
+    if (MsgWaitForMultipleObjects(1, &done, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0 + 1)
+      break;
   }
   if (quit) PostQuitMessage(static_cast<int>(quitCode));
 }
@@ -48,6 +56,17 @@ class WaitCursor {
 
 }  // namespace
 
+void DropPendingInput() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (!IsUserInput(msg.message)) DispatchMessageW(&msg);
+  }
+}
+
 void RunUnderWaitCursor(const std::function<void()>& job, bool& waiting, DWORD quickMs) {
   WaitCursor wait(waiting);
   HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -64,7 +83,7 @@ void RunUnderWaitCursor(const std::function<void()>& job, bool& waiting, DWORD q
     }
     SetEvent(done);
   });
-  if (WaitForSingleObject(done, quickMs) != WAIT_OBJECT_0) PumpAllButInputUntil(done);
+  if (WaitForSingleObject(done, quickMs) != WAIT_OBJECT_0) PumpDroppingInputUntil(done);
   worker.join();
   CloseHandle(done);
   if (failure) std::rethrow_exception(failure);

@@ -10,6 +10,7 @@
 #include "win32/Accessible.h"
 #include "win32/Busy.h"
 #include "win32/ControlIds.h"
+#include "win32/Marks.h"
 #include "win32/Services.h"
 
 namespace morvane {
@@ -28,10 +29,64 @@ constexpr RECT AreaInGroup = {272, 24, 272 + 401, 24 + 185};
 // The edit control's own window procedure, under the areas' subclass.
 WNDPROC editProc = nullptr;
 
+// The edit control keeps one step of undo, and its undo undoes itself: after an undo, the same
+// call redoes. The area notes that its last change was an undo, so that Ctrl+Y and Ctrl+Shift+Z
+// redo it then and only then.
+constexpr const wchar_t* RedoProperty = L"MorvaneRedo";
+constexpr const wchar_t* UndoingProperty = L"MorvaneUndoing";
+
+bool CanRedo(HWND area) {
+  return GetPropW(area, RedoProperty) != nullptr;
+}
+
+LRESULT Undo(HWND area, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const bool had = CallWindowProcW(editProc, area, EM_CANUNDO, 0, 0) != 0;
+  const bool redoing = CanRedo(area);
+  SetPropW(area, UndoingProperty, reinterpret_cast<HANDLE>(1));
+  ForgetMarks(area);
+  const LRESULT result = CallWindowProcW(editProc, area, msg, wParam, lParam);
+  RemovePropW(area, UndoingProperty);
+  if (had && !redoing) SetPropW(area, RedoProperty, reinterpret_cast<HANDLE>(1));
+  if (had && redoing) RemovePropW(area, RedoProperty);
+  return result;
+}
+
 // Tab moves to the next control, as in every other field of the window, and Escape is no
 // command of an area: both go to the window's keyboard navigation instead of the edit control.
 // The area with the focus is framed in the highlight colour.
 LRESULT CALLBACK AreaProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_UNDO:
+    case EM_UNDO:
+      return Undo(hwnd, msg, wParam, lParam);
+    case WM_CHAR:
+      // Ctrl+Y, and Ctrl+Shift+Z (which the control would take for Ctrl+Z): redo.
+      if (wParam == 0x19 || (wParam == 0x1A && GetKeyState(VK_SHIFT) < 0)) {
+        if (CanRedo(hwnd)) Undo(hwnd, WM_UNDO, 0, 0);
+        return 0;
+      }
+      break;
+    case WM_SETTEXT:
+    case EM_REPLACESEL:
+      // A new text, or a new step of undo: nothing is left to redo.
+      ForgetMarks(hwnd);
+      RemovePropW(hwnd, RedoProperty);
+      break;
+    case WM_PAINT:
+      if (!wParam) {
+        const LRESULT result = CallWindowProcW(editProc, hwnd, msg, wParam, lParam);
+        DrawMarks(hwnd);
+        return result;
+      }
+      break;
+    case WM_NCDESTROY:
+      ForgetMarks(hwnd);
+      RemovePropW(hwnd, RedoProperty);
+      RemovePropW(hwnd, UndoingProperty);
+      break;
+    default:
+      break;
+  }
   if (msg == WM_NCPAINT) {
     const LRESULT result = CallWindowProcW(editProc, hwnd, msg, wParam, lParam);
     if (GetFocus() == hwnd) DrawFocusFrame(hwnd);
@@ -80,6 +135,19 @@ HWND MakeArea(HWND parent, int id, int labelId, Area which) {
   facts.name = name;
   SetAccessibleFacts(area, std::move(facts));
   return area;
+}
+
+// window moved the least way into work, its size kept; one larger than work keeps its top left
+// corner inside.
+RECT PlaceInside(const RECT& window, const RECT& work) {
+  const auto axis = [](LONG at, LONG size, LONG low, LONG high) {
+    if (at + size > high) at = high - size;
+    return at < low ? low : at;
+  };
+  const LONG width = window.right - window.left, height = window.bottom - window.top;
+  const LONG left = axis(window.left, width, work.left, work.right);
+  const LONG top = axis(window.top, height, work.top, work.bottom);
+  return {left, top, left + width, top + height};
 }
 
 RECT Offset(const RECT& r, const RECT& by) {
@@ -236,7 +304,10 @@ std::string TForm1::ReadArea(Area area) const {
 bool TForm1::WriteArea(Area area, std::string_view ansi) {
   HWND edit = area == Area::Encode ? mmEncode : area == Area::Decode ? mmDecode : nullptr;
   if (!edit) return true;
-  if (!WriteAreaText(edit, ansi)) return false;
+  const bool written = WriteAreaText(edit, ansi);
+  // A long result takes a while to lay out: input that came meanwhile is dropped too.
+  if (presses_ && presses_->Busy()) DropPendingInput();
+  if (!written) return false;
   // A screen reader is told what the area holds now, though the focus stays where it is.
   announcer_.Announce(edit, WrittenAnnouncement(area, ansi));
   return true;
@@ -275,6 +346,13 @@ void TForm1::RunBusy(const std::function<void()>& job) {
 }
 
 void TForm1::Command(int id, int code) {
+  // Any change to an area but its own undo leaves nothing to redo.
+  if (code == EN_CHANGE && (id == controls::AreaEncode || id == controls::AreaDecode)) {
+    HWND area = GetDlgItem(hwnd_, id);
+    ForgetMarks(area);
+    if (!GetPropW(area, UndoingProperty)) RemovePropW(area, RedoProperty);
+    return;
+  }
   if (code != BN_CLICKED) return;
   const Button* button = controls::ButtonOfId(id);
   if (!button) return;
@@ -309,9 +387,19 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       ApplyColours();
       // The focus is shown from the start, not only once the keyboard has been used.
       SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
-      if (dpi != 96)
-        SetWindowPos(hwnd_, nullptr, 0, 0, Scale(FormWidth, dpi), Scale(FormHeight, dpi),
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      {
+        // The outer size at the window's DPI, at the designed place when the whole window fits
+        // the work area of its screen there, else moved the least way into it.
+        const RECT designed = {FormLeft, FormTop, FormLeft + Scale(FormWidth, dpi),
+                               FormTop + Scale(FormHeight, dpi)};
+        RECT placed = designed;
+        MONITORINFO monitor = {};
+        monitor.cbSize = sizeof monitor;
+        if (GetMonitorInfoW(MonitorFromRect(&designed, MONITOR_DEFAULTTONEAREST), &monitor))
+          placed = PlaceInside(designed, monitor.rcWork);
+        SetWindowPos(hwnd_, nullptr, placed.left, placed.top, placed.right - placed.left,
+                     placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      }
       FormCreate();
       return 0;
     }

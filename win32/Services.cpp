@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <cwchar>
 #include <vector>
 
 #include "codepage/CodePage.h"
@@ -83,7 +84,19 @@ std::wstring AreaForm(std::string_view ansi) {
 }
 
 bool WriteAreaText(HWND edit, std::string_view ansi) {
-  return SetWindowTextW(edit, AreaForm(ansi).c_str()) != FALSE;
+  const std::wstring text = AreaForm(ansi);
+  const std::size_t shown = std::wcslen(text.c_str());
+  // The whole text replaced as the user's own edit, so that the area's undo (Ctrl+Z, the
+  // context menu's "Undo") brings back what it replaced.
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+  // A control short of memory keeps its text.
+  if (static_cast<std::size_t>(GetWindowTextLengthW(edit)) != shown) return false;
+  // The caret and the view at the start of the new text, as after setting it.
+  SendMessageW(edit, EM_SETSEL, 0, 0);
+  SendMessageW(edit, WM_VSCROLL, SB_TOP, 0);
+  SendMessageW(edit, WM_HSCROLL, SB_LEFT, 0);
+  return true;
 }
 
 UINT WindowDpi(HWND window) {

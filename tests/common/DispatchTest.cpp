@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codepage/CodePageTesting.h"
+#include "convbase/BigNatTesting.h"
 #include "convbase/ConvBaseCoresTesting.h"
 #include "crypto/CRC32Testing.h"
 #include "crypto/UEncryptTesting.h"
@@ -103,11 +104,21 @@ TEST(Dispatch, EveryUnitCanBeForcedOntoEachOfItsPaths) {
     dispatch::Choice& choice;
     std::size_t paths;  // on x86-64
   };
+#if defined(_WIN32)
+  constexpr std::size_t kTransformPaths = 1;  // Windows builds leave the lanes out
+#else
+  constexpr std::size_t kTransformPaths = 2;
+#endif
   const Unit units[] = {
-      {"Crc32", Crc32Kernels(), 3},           {"HexWriting", HexWritingKernels(), 3},
-      {"HexReading", HexReadingKernels(), 3}, {"Codes64", Codes64Kernels(), 3},
-      {"Base64", Base64Kernels(), 2},         {"UrlDecode", UrlDecodeKernels(), 2},
-      {"Utf8Check", Utf8CheckKernels(), 3},   {"AnsiToUrlUtf8", AnsiToUrlUtf8Kernels(), 2},
+      {"Crc32", Crc32Kernels(), 3},
+      {"HexWriting", HexWritingKernels(), 3},
+      {"HexReading", HexReadingKernels(), 3},
+      {"Codes64", Codes64Kernels(), 3},
+      {"Base64", Base64Kernels(), 2},
+      {"UrlDecode", UrlDecodeKernels(), 2},
+      {"Utf8Check", Utf8CheckKernels(), 3},
+      {"AnsiToUrlUtf8", AnsiToUrlUtf8Kernels(), 2},
+      {"Transforms", bignat::TransformKernels(), kTransformPaths},
   };
   for (const Unit& u : units) {
     SCOPED_TRACE(u.name);

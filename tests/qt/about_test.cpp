@@ -110,6 +110,22 @@ TEST_F(AboutTest, FontsNamedFirstAndKoreanAfter) {
   }
 }
 
+// Escape closes the box, and the key sequence goes on across it: Escape is none of its keys.
+TEST_F(AboutTest, EscapeClosesTheBox) {
+  about.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+  Type("FE", CtrlAlt);
+  QTest::keyClick(&about, Qt::Key_Escape);
+  EXPECT_FALSE(about.isVisible());
+  EXPECT_EQ(about.result(), QDialog::Rejected);
+  EXPECT_EQ(about.KeyIndex(), 3);
+  about.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+  Type("RNW", CtrlAlt);
+  EXPECT_EQ(dialogs.boxes, std::vector<Box>{Developer});
+  about.hide();
+}
+
 TEST_F(AboutTest, PictureClickClosesTheBox) {
   about.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));

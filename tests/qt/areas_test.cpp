@@ -1,6 +1,11 @@
 // The text areas: what is written is what is read back, byte for byte, up to the first zero.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -83,6 +88,56 @@ TEST_F(AreasTest, DecodedBytesEncodeBackToTheSameBase64) {
     form.WriteArea(Area::Decode, "");
     form.ButtonWidget("btnEnMIMEB64")->click();
     EXPECT_EQ(form.ReadArea(Area::Decode), base64) << "round " << round;
+  }
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// A written result is one step of its area's undo, taken back and brought again by the keys and
+// by the area's context menu, whether the text it replaced was typed, written or empty.
+TEST_F(AreasTest, AWrittenResultIsOneUndoableStep) {
+  struct Case {
+    const char* name;
+    std::function<void()> undo, redo;
+  };
+  QPlainTextEdit* lower = form.mmDecode;
+  const auto menuAction = [lower](const char* name) {
+    std::unique_ptr<QMenu> menu(lower->createStandardContextMenu());
+    for (QAction* action : menu->actions())
+      if (action->objectName() == QLatin1String(name)) {
+        EXPECT_TRUE(action->isEnabled()) << name;
+        action->trigger();
+        return;
+      }
+    ADD_FAILURE() << "no " << name << " in the context menu";
+  };
+  const std::vector<Case> cases = {
+      {"Ctrl+Z, Ctrl+Y", [lower] { QTest::keyClick(lower, Qt::Key_Z, Qt::ControlModifier); },
+       [lower] { QTest::keyClick(lower, Qt::Key_Y, Qt::ControlModifier); }},
+      {"Ctrl+Z, Ctrl+Shift+Z", [lower] { QTest::keyClick(lower, Qt::Key_Z, Qt::ControlModifier); },
+       [lower] { QTest::keyClick(lower, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }},
+      {"context menu", [&] { menuAction("edit-undo"); }, [&] { menuAction("edit-redo"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Typed text, replaced by the MD5 of the upper area.
+    form.WriteArea(Area::Decode, "");
+    lower->setFocus();
+    QTest::keyClicks(lower, QStringLiteral("typed"));
+    form.WriteArea(Area::Encode, "abc");
+    form.ButtonWidget("btnEnMD5")->click();
+    const std::string digest = "900150983cd24fb0d6963f7d28e17f72";
+    ASSERT_EQ(form.ReadArea(Area::Decode), digest);
+    c.undo();
+    EXPECT_EQ(form.ReadArea(Area::Decode), "typed");
+    c.redo();
+    EXPECT_EQ(form.ReadArea(Area::Decode), digest);
+    // A result written over a result: the undo brings back the first one, a byte box and all.
+    form.WriteArea(Area::Decode, "\x01old");
+    form.WriteArea(Area::Decode, "new");
+    c.undo();
+    EXPECT_EQ(form.ReadArea(Area::Decode), "\x01old");
+    c.redo();
+    EXPECT_EQ(form.ReadArea(Area::Decode), "new");
   }
   EXPECT_TRUE(dialogs.boxes.empty());
 }

@@ -1,14 +1,17 @@
 // A command that takes a while: the wait cursor while it runs and not after, the window painted
-// meanwhile, and no second command beside it.
+// meanwhile, no second command beside it, and the user's input of that time dropped.
 #include <gtest/gtest.h>
 
+#include <qpa/qwindowsysteminterface.h>
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "qt/Main.h"
@@ -50,11 +53,14 @@ class BusyTest : public ::testing::Test {
   TForm1 form{dialogs, opener};
 };
 
-// Decoding a hexadecimal number of a million digits takes far longer than a moment.
+// Decoding a hexadecimal number of a million digits takes far longer than a moment: digits
+// all through it, since in a one followed by zeros the zero blocks are skipped.
 TEST_F(BusyTest, LongCommandShowsTheWaitCursorAndKeepsTheWindowPainted) {
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  form.WriteArea(Area::Decode, "1" + std::string(1000000, '0'));
+  std::string digits;
+  while (digits.size() < 1000000) digits += "9E3779B97F4A7C15";
+  form.WriteArea(Area::Decode, digits);
   QApplication::processEvents();
 
   PaintCounter counter;
@@ -84,6 +90,84 @@ TEST_F(BusyTest, LongCommandShowsTheWaitCursorAndKeepsTheWindowPainted) {
   const std::string result = form.ReadArea(Area::Encode);
   EXPECT_GT(result.size(), 1000000u);
   EXPECT_EQ(result.find_first_not_of("0123456789"), std::string::npos);
+}
+
+// Input that comes from the window system while a command runs, as a user's clicks and keys do:
+// queued like theirs and handed on by the event loop, never straight to a widget.
+void ClickThroughWindowSystem(QWidget* widget) {
+  QWindow* window = widget->window()->windowHandle();
+  const QPointF local = widget->mapTo(widget->window(), QPointF(widget->rect().center()));
+  const QPointF global = widget->mapToGlobal(QPointF(widget->rect().center()));
+  using Input = QWindowSystemInterface;
+  Input::handleMouseEvent<Input::AsynchronousDelivery>(window, local, global, Qt::LeftButton,
+                                                       Qt::LeftButton, QEvent::MouseButtonPress);
+  Input::handleMouseEvent<Input::AsynchronousDelivery>(window, local, global, Qt::NoButton,
+                                                       Qt::LeftButton, QEvent::MouseButtonRelease);
+}
+
+void TypeThroughWindowSystem(QWidget* widget, Qt::Key key, const QString& text) {
+  QWindow* window = widget->window()->windowHandle();
+  using Input = QWindowSystemInterface;
+  Input::handleKeyEvent<Input::AsynchronousDelivery>(window, QEvent::KeyPress, key, Qt::NoModifier,
+                                                     text);
+  Input::handleKeyEvent<Input::AsynchronousDelivery>(window, QEvent::KeyRelease, key,
+                                                     Qt::NoModifier, text);
+}
+
+// The decoding of four million hexadecimal digits runs for a good while. A click on the upper
+// "MD5" and a key typed into the upper area meanwhile are dropped: once the decoding has ended,
+// nothing runs MD5 over its result and nothing is typed into it. A request to close the window
+// that came meanwhile is carried out once the press has ended.
+TEST_F(BusyTest, InputDuringALongCommandIsDroppedAndACloseWaitsForItsEnd) {
+  for (const bool closeToo : {false, true}) {
+    SCOPED_TRACE(closeToo ? "with a close" : "without a close");
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    form.mmEncode->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const std::string digits(4000000, 'F');
+    form.WriteArea(Area::Decode, digits);
+    form.WriteArea(Area::Encode, "abc");
+    QApplication::processEvents();
+
+    bool sent = false, sentWhileBusy = false;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+      if (sent || OverrideShape() != Qt::WaitCursor) return;
+      sent = true;
+      ClickThroughWindowSystem(form.ButtonWidget("btnEnMD5"));
+      TypeThroughWindowSystem(form.mmEncode, Qt::Key_X, QStringLiteral("x"));
+      if (closeToo) QWindowSystemInterface::handleCloseEvent(form.windowHandle());
+      // Still busy a while after the input was handed over: the command outlasts it. (No events
+      // are handled here; the busy window's own loop is to meet the input.)
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      sentWhileBusy = OverrideShape() == Qt::WaitCursor;
+    });
+    ticks.start();
+    form.ButtonWidget("btnDeHexa")->click();
+    ticks.stop();
+    // Whatever was held back would be handled now.
+    QTest::qWait(300);
+
+    EXPECT_TRUE(sent);
+    EXPECT_TRUE(sentWhileBusy);
+    EXPECT_TRUE(dialogs.boxes.empty());
+    const std::string lower = form.ReadArea(Area::Decode);
+    EXPECT_TRUE(lower == digits) << "the lower area holds " << lower.size() << " bytes";
+    const std::string result = form.ReadArea(Area::Encode);
+    EXPECT_GT(result.size(), 4000000u);
+    EXPECT_EQ(result.find_first_not_of("0123456789"), std::string::npos);
+    EXPECT_EQ(form.isVisible(), !closeToo);
+    // Afterwards the window takes input again.
+    if (!closeToo) {
+      ClickThroughWindowSystem(form.ButtonWidget("btnEnMD5"));
+      QTest::qWait(100);
+      QApplication::processEvents();
+      EXPECT_EQ(form.ReadArea(Area::Decode).size(), 32u);
+    }
+  }
 }
 
 // However a command ends, the cursor is back before a box waits for the user, and after.

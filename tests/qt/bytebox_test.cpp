@@ -29,6 +29,9 @@ std::vector<char16_t> BoxedCharacters() {
   for (char16_t c = 0x01; c < 0x20; ++c)
     if (c != u'\t' && c != u'\n' && c != u'\r') chars.push_back(c);
   for (char16_t c = 0x7F; c <= 0x9F; ++c) chars.push_back(c);
+  // The Hangul filler and the user-defined characters, which the window's fonts leave blank.
+  chars.push_back(0x3164);
+  for (char16_t c = 0xE000; c <= 0xE0BB; ++c) chars.push_back(c);
   for (char16_t c = AreaPlaceholderBase + 0x80; c <= AreaPlaceholderBase + 0xFF; ++c)
     chars.push_back(c);
   return chars;
@@ -197,6 +200,26 @@ TEST_F(ByteBoxTest, DecodedBytesAreNotHidden) {
   form.ButtonWidget("btnDeMIMEDecode")->click();
   EXPECT_TRUE(form.mmEncode->font().styleStrategy() & QFont::PreferNoShaping);
   EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// The code page's user-defined characters (C9A1-C9FE, FEA1-FEFE) and its Hangul filler (A4D4)
+// have no ink in the window's fonts: each shows as a box twice as wide, with the four digits of
+// its pair of bytes, and reads back as the same pair.
+TEST_F(ByteBoxTest, UserDefinedCharactersAndTheHangulFillerAreBoxes) {
+  std::string bytes;
+  for (const char* pair : {"\xC9\xA1", "\xC9\xFE", "\xFE\xA1", "\xFE\xFE", "\xA4\xD4"}) {
+    bytes += '.';
+    bytes += pair;
+  }
+  form.WriteArea(Area::Encode, bytes);
+  EXPECT_EQ(form.ReadArea(Area::Encode), bytes);
+  const QString shown = form.mmEncode->toPlainText();
+  ASSERT_EQ(shown, QString::fromUtf16(u".\uE000.\uE05D.\uE05E.\uE0BB.\u3164"));
+  ExpectBoxesVisible(form.mmEncode);
+  // The box of a pair is wider than that of a byte.
+  form.WriteArea(Area::Encode, "\xC9\xA1\x01");
+  QApplication::processEvents();
+  EXPECT_GT(CharRect(form.mmEncode, 0).width(), CharRect(form.mmEncode, 1).width() * 3 / 2);
 }
 
 }  // namespace

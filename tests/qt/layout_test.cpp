@@ -10,8 +10,10 @@
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -234,6 +236,60 @@ TEST_F(LayoutTest, ClickHandlersNamedAfterTheButtons) {
     SCOPED_TRACE(slot);
     const bool expected = std::string(c.name) != "btnDeReserved";
     EXPECT_EQ(meta->indexOfSlot(slot.c_str()) >= 0, expected);
+  }
+}
+
+// A window is kept where it is when it fits, else moved the least way into the work area, its
+// size kept; one larger than the work area keeps its top left corner inside.
+TEST(PlaceInsideTest, MovesTheWindowTheLeastWayIn) {
+  struct Case {
+    QRect frame, work;
+    QPoint expected;
+  };
+  const QRect designed(537, 134, 740, 561);
+  const std::vector<Case> cases = {
+      {designed, QRect(0, 0, 1280, 1024), {537, 134}},       // fits
+      {designed, QRect(0, 0, 1277, 695), {537, 134}},        // fits exactly
+      {designed, QRect(0, 0, 1276, 695), {536, 134}},        // one pixel too narrow
+      {designed, QRect(0, 0, 1024, 768), {284, 134}},        // a small screen
+      {designed, QRect(0, 0, 853, 683), {113, 122}},         // 1280 x 1024 at 144 DPI
+      {designed, QRect(0, 0, 800, 600), {60, 39}},           // smaller still
+      {designed, QRect(0, 30, 1024, 738), {284, 134}},       // a panel at the top
+      {designed, QRect(0, 0, 1280, 650), {537, 89}},         // a panel at the bottom
+      {designed, QRect(600, 200, 1280, 1024), {600, 200}},   // a work area further on
+      {designed, QRect(0, 0, 640, 480), {0, 0}},             // larger than the work area
+      {designed, QRect(-1280, 0, 1280, 1024), {-740, 134}},  // a screen to the left
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.work.width());
+    EXPECT_EQ(PlaceInside(c.frame, c.work), c.expected)
+        << c.work.x() << "," << c.work.y() << " " << c.work.width() << "x" << c.work.height();
+  }
+}
+
+// The window as it opens on the screen of the test run (ctest runs this on the desktop, on a
+// small screen and at 144 DPI): wholly inside the work area, at its full size, at the designed
+// place when it fits there.
+TEST(PlacementTest, TheWindowOpensWhollyInsideTheWorkArea) {
+  testing::RecordingDialogs dialogs;
+  testing::RecordingOpener opener;
+  TForm1 form{dialogs, opener};
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QApplication::processEvents();
+  const QScreen* screen = form.screen();
+  ASSERT_NE(screen, nullptr);
+  const QRect work = screen->availableGeometry();
+  const QRect frame = form.frameGeometry();
+  EXPECT_EQ(frame.size(), QSize(740, 561));
+  EXPECT_TRUE(work.contains(frame))
+      << frame.x() << "," << frame.y() << " in " << work.width() << "x" << work.height();
+  // In logical pixels: the 144-DPI screen of 1280 x 1024 is 853 x 683 of them.
+  const std::map<QString, QPoint> expected = {{QStringLiteral("desktop"), {537, 134}},
+                                              {QStringLiteral("small"), {284, 134}},
+                                              {QStringLiteral("dpi144"), {113, 122}}};
+  if (const auto known = expected.find(screen->name()); known != expected.end()) {
+    EXPECT_EQ(frame.topLeft(), known->second) << screen->name().toStdString();
   }
 }
 

@@ -57,6 +57,22 @@ TEST(ProgramTest, HelpAndVersionNeedNoDisplay) {
   EXPECT_TRUE(version.err.isEmpty());
 }
 
+// An unknown option opens no window, even with a display at hand: the usage, status 64.
+TEST(ProgramTest, AnUnknownOptionIsAUsageError) {
+  for (const char* option : {"--bogus", "-x", "--versions", "-platformx"}) {
+    SCOPED_TRACE(option);
+    const Finished run =
+        Start({QString::fromLatin1(option)}, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
+    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(run.status, 64);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(run.err.startsWith(
+        QStringLiteral("morvane: unknown option '%1'\n").arg(QString::fromLatin1(option))))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Usage: morvane"))) << run.err.toStdString();
+  }
+}
+
 TEST(ProgramTest, WithoutADesktopSessionOneLineAndStatusOne) {
   // No display named at all, and a display named that is not there.
   for (const QStringList& extra : {QStringList{}, QStringList{QStringLiteral("DISPLAY=:9731")}}) {

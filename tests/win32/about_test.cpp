@@ -163,6 +163,27 @@ TEST_F(AboutTest, PictureClickClosesTheBox) {
   EXPECT_FALSE(app.AnswerBox(std::chrono::milliseconds(100)));
 }
 
+// Escape closes the box, and the key sequence goes on across it: Escape is none of its keys.
+// Held with Ctrl and Alt, Escape is a wrong key of the sequence and leaves the box open.
+TEST_F(AboutTest, EscapeClosesTheBox) {
+  Open();
+  EXPECT_TRUE(Type("FE", CtrlAlt).empty());
+  Settle();
+  PressKey(VK_ESCAPE);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(about); }));
+  ASSERT_TRUE(click->Wait());
+  click.reset();
+  EXPECT_TRUE(IsWindowEnabled(app.Main()));
+  EXPECT_FALSE(app.WaitForExit(std::chrono::milliseconds(100)));
+  Open();
+  EXPECT_EQ(Type("RNW", CtrlAlt), std::vector<std::string>{Developer});
+  Settle();
+  PressKey(VK_ESCAPE, CtrlAlt);
+  WaitForInputIdle(app.Process(), 5000);
+  Sleep(200);
+  EXPECT_TRUE(IsWindowVisible(about));
+}
+
 TEST_F(AboutTest, TheCloseBoxClosesTheBoxAndTheProgramGoesOn) {
   Open();
   PostMessageW(about, WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -1,5 +1,6 @@
 // Work run from a window's thread under the wait cursor: the thread's windows are painted and
-// answer messages while it runs, user input waits until it has ended, and the cursor is back.
+// answer messages while it runs, the user's input of that time is dropped, and the cursor is
+// back.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -104,7 +105,7 @@ class BusyTest : public ::testing::Test {
   HWND window = nullptr;
 };
 
-TEST_F(BusyTest, ALongJobKeepsTheWindowAnsweringAndLeavesInputForAfterwards) {
+TEST_F(BusyTest, ALongJobKeepsTheWindowAnsweringAndDropsTheInputOfThatTime) {
   const HCURSOR before = GetCursor();
   bool keyDuring = true;
   RunUnderWaitCursor(
@@ -114,14 +115,14 @@ TEST_F(BusyTest, ALongJobKeepsTheWindowAnsweringAndLeavesInputForAfterwards) {
         PostMessageW(window, Posted, 0, 0);
         InvalidateRect(window, nullptr, TRUE);
         EXPECT_TRUE(WaitUntil([&] { return state.posted && state.paints > 0; }));
-        // A key typed now is the user's input: it waits.
+        // A key typed now is the user's input.
         INPUT key[2] = {};
         key[0].type = key[1].type = INPUT_KEYBOARD;
         key[0].ki.wVk = key[1].ki.wVk = 'A';
         key[1].ki.dwFlags = KEYEVENTF_KEYUP;
         SendInput(2, key, sizeof(INPUT));
         Sleep(100);
-        // More messages after it are handled, the key still not.
+        // More messages after it are handled, the key not.
         state.posted = false;
         PostMessageW(window, Posted, 0, 0);
         EXPECT_TRUE(WaitUntil([&] { return state.posted.load(); }));
@@ -135,8 +136,11 @@ TEST_F(BusyTest, ALongJobKeepsTheWindowAnsweringAndLeavesInputForAfterwards) {
   EXPECT_FALSE(keyDuring);
   EXPECT_FALSE(waiting);
   EXPECT_EQ(GetCursor(), before);
-  // The key is handled once the job has ended.
-  PumpFor(std::chrono::milliseconds(50));
+  // The key is not handled afterwards either: it was dropped.
+  PumpFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(state.keys, 0);
+  // A key typed now is handled.
+  PressKey('B');
   EXPECT_TRUE(WaitUntil([&] {
     PumpFor(std::chrono::milliseconds(10));
     return state.keys > 0;

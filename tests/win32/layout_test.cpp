@@ -171,5 +171,82 @@ TEST_F(LayoutTest, KeysInTheAreas) {
   EXPECT_EQ(app.Read(Area::Encode), "a\r\nb");
 }
 
+// The screen's work area now, as the program sees it.
+RECT WorkArea() {
+  const POINT origin = {0, 0};
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  return monitor.rcWork;
+}
+
+bool Inside(const RECT& inner, const RECT& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+// On a screen of 1024 x 768 the window keeps its size and moves the least way into the work area.
+TEST(PlacementTest, OnASmallScreenTheWindowOpensWhollyInside) {
+  DEVMODEW mode = {};
+  mode.dmSize = sizeof mode;
+  mode.dmPelsWidth = 1024;
+  mode.dmPelsHeight = 768;
+  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  ASSERT_EQ(ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr), DISP_CHANGE_SUCCESSFUL);
+  struct Restore {
+    ~Restore() { ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr); }
+  } restore;
+  ASSERT_TRUE(WaitUntil([] { return GetSystemMetrics(SM_CXSCREEN) == 1024; }));
+  const RECT work = WorkArea();
+  Morvane app;
+  ASSERT_TRUE(app.Started());
+  RECT outer = {};
+  GetWindowRect(app.Main(), &outer);
+  EXPECT_EQ(outer.right - outer.left, 740) << Show(outer);
+  EXPECT_EQ(outer.bottom - outer.top, 561) << Show(outer);
+  EXPECT_TRUE(Inside(outer, work)) << Show(outer) << " in " << Show(work);
+  // Moved only as far as needed: its right edge on the work area's.
+  EXPECT_EQ(outer.right, work.right) << Show(outer);
+  EXPECT_EQ(outer.top, std::min<LONG>(134, work.bottom - 561)) << Show(outer);
+}
+
+// At 144 DPI the window is laid out half as large again, 1110 x 842 pixels, and on the screen of
+// 1280 x 1024 it no longer fits at the designed place: it moves inside.
+TEST(PlacementTest, At144DpiTheWindowOpensWhollyInside) {
+  HKEY desktop = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0,
+                          KEY_QUERY_VALUE | KEY_SET_VALUE, &desktop),
+            ERROR_SUCCESS);
+  DWORD before = 0, size = sizeof before, type = 0;
+  const bool had = RegQueryValueExW(desktop, L"LogPixels", nullptr, &type,
+                                    reinterpret_cast<BYTE*>(&before), &size) == ERROR_SUCCESS;
+  const DWORD dpi = 144;
+  ASSERT_EQ(RegSetValueExW(desktop, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                           sizeof dpi),
+            ERROR_SUCCESS);
+  struct Restore {
+    HKEY key;
+    bool had;
+    DWORD value;
+    ~Restore() {
+      if (had)
+        RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                       sizeof value);
+      else
+        RegDeleteValueW(key, L"LogPixels");
+      RegCloseKey(key);
+    }
+  } restore{desktop, had, before};
+  const RECT work = WorkArea();
+  Morvane app;
+  ASSERT_TRUE(app.Started());
+  RECT outer = {};
+  GetWindowRect(app.Main(), &outer);
+  EXPECT_EQ(outer.right - outer.left, 1110) << Show(outer);
+  EXPECT_EQ(outer.bottom - outer.top, 842) << Show(outer);
+  EXPECT_TRUE(Inside(outer, work)) << Show(outer) << " in " << Show(work);
+  EXPECT_EQ(outer.right, work.right) << Show(outer);
+}
+
 }  // namespace
 }  // namespace morvane::wintest
