@@ -3,7 +3,17 @@
 // outside those three includes this header.
 #pragma once
 
+#include <cstddef>
+
 namespace morvane {
+
+// The one-pass percent-encoding encoder and decoder and the UTF-8 reader take their fast loops,
+// whose tables are made when first needed, for a piece of at least this many bytes; a shorter
+// piece goes through the character-by-character cores, with the same result.
+inline constexpr std::size_t kCodePageTablesFrom = 16 * 1024;
+// The piece length from which the fast loops run: 0 for every piece, SIZE_MAX for none.
+// Affects every encoder and decoder from its next Feed or Scan.
+void CodePageSetTablesFrom(std::size_t bytes);
 
 // UrlUtf8ToAnsiDecoder's block path runs on AVX2 where the processor has it, else on SSE2;
 // both judge the same blocks. Whether this processor runs the AVX2 one.

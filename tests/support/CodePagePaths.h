@@ -4,6 +4,8 @@
 // the command layer.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "commands/CodePageTesting.h"
@@ -34,5 +36,19 @@ class CodePagePathScope {
  private:
   bool vector_;
 };
+
+// For its lifetime every piece of the one-pass encoder and decoder and of the UTF-8 reader takes
+// their fast loops (tables true), or none does (false); at its end a piece takes them from
+// kCodePageTablesFrom bytes on again. Without it, a short test text never reaches the fast loops.
+class CodePageTablesScope {
+ public:
+  explicit CodePageTablesScope(bool tables) { CodePageSetTablesFrom(tables ? 0 : SIZE_MAX); }
+  ~CodePageTablesScope() { CodePageSetTablesFrom(kCodePageTablesFrom); }
+  CodePageTablesScope(const CodePageTablesScope&) = delete;
+  CodePageTablesScope& operator=(const CodePageTablesScope&) = delete;
+};
+
+// The fast loops and the cores, for a loop over both.
+inline constexpr bool kCodePageTableChoices[] = {true, false};
 
 }  // namespace morvane::kit
