@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "convbase/CheckedScan.h"
 #include "convbase/ConvBaseCores.h"
 #include "convbase/ConvBaseX.h"
 #include "convbase/Tables.h"
@@ -24,9 +25,14 @@ std::size_t CharCodes64Encoder::Feed(const char* in, std::size_t n, char* out) {
 std::size_t CharCodes64Decoder::Feed(const char* in, std::size_t n, char* out) {
   char* w = out;
   std::size_t i = 0;
+  const auto blocks = detail::Checked().codePairBlocks;
   for (;;) {
     if (!hasHigh_) {
-      // Whole pairs without spaces, the usual case.
+      // Whole pairs without spaces, the usual case: blocks of them in vector registers where
+      // the processor has them, then pair by pair up to the next space.
+      const std::size_t k = blocks(in + i, n - i, w);
+      i += k;
+      w += k / 2;
       for (; i + 1 < n; i += 2) {
         if (in[i] == ' ' || in[i + 1] == ' ') break;
         int d0 = detail::kDigitValue[static_cast<unsigned char>(in[i])];
