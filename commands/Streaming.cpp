@@ -241,7 +241,7 @@ Outcome RunStreamed(const Button& button, const Settings& settings, Source& sour
     if (counted.Changed()) throw InputChanged();
     if (!counted.Rewind()) throw std::runtime_error("the input cannot be read a second time");
     // The check again on the second reading, unless the stages refuse what it refuses.
-    if (op.checkedByStages)
+    if (op.checkedByStages || op.secondReadingByStages)
       check.reset();
     else
       check = op.MakeCheck(button.writes);

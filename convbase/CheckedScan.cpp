@@ -31,7 +31,11 @@ std::size_t NoBlocks(const char*, std::size_t, char*) {
   return 0;
 }
 
-constexpr CheckedKernels kPortable{AllInPortable, NoBlocks, NoBlocks};
+std::size_t NoPairBlocks(const char*, std::size_t, char*, bool&) {
+  return 0;
+}
+
+constexpr CheckedKernels kPortable{AllInPortable, NoBlocks, NoPairBlocks};
 
 #if MORVANE_CHECKED_X86
 
@@ -145,18 +149,20 @@ __attribute__((target("avx2"))) std::size_t BitStreamBlocksAvx2(const char* in, 
 }
 
 __attribute__((target("avx2"))) std::size_t CodePairBlocksAvx2(const char* in, std::size_t n,
-                                                               char* out) {
+                                                               char* out, bool& anyForeign) {
   const __m256i low = Table(kDigitSet.low.data()), high = Table(kDigitSet.high.data());
   const __m256i shifts = Table(kDigitShift);
   const __m256i pairWeights =
       _mm256_set1_epi16(0x0140);  // 64 for the first digit, 1 for the second
   const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
+  __m256i seen = _mm256_setzero_si256();
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, _mm256_set1_epi8(' '))) != 0) break;
     // A byte outside Digits64 is the digit -1: all bits set, which modulo 256 sums the same.
     const __m256i foreign = _mm256_cmpeq_epi8(Members(low, high, c), _mm256_setzero_si256());
+    seen = _mm256_or_si256(seen, foreign);
     const __m256i v = _mm256_or_si256(DigitValues(c, shifts), foreign);
     const __m256i pairs = _mm256_and_si256(_mm256_maddubs_epi16(v, pairWeights), lowBytes);
     _mm_storeu_si128(
@@ -164,10 +170,11 @@ __attribute__((target("avx2"))) std::size_t CodePairBlocksAvx2(const char* in, s
         _mm_packus_epi16(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1)));
     out += 16;
   }
+  anyForeign |= !_mm256_testz_si256(seen, seen);
   return i;
 }
 
-constexpr CheckedKernels kSsse3{AllInSsse3, NoBlocks, NoBlocks};
+constexpr CheckedKernels kSsse3{AllInSsse3, NoBlocks, NoPairBlocks};
 constexpr CheckedKernels kAvx2{AllInAvx2, BitStreamBlocksAvx2, CodePairBlocksAvx2};
 
 #endif

@@ -81,9 +81,10 @@ struct CheckedKernels {
   // characters taken (a multiple of 32); out must hold 3/4 of n rounded up to 24 bytes.
   std::size_t (*bitStreamBlocks)(const char* in, std::size_t n, char* out);
   // Two-digit base-64 codes at the start of a pair: whole blocks of 32 characters without a
-  // space to 16 bytes each, a byte outside Digits64 counting as the digit -1, up to the first
-  // block with a space. Returns the number of characters taken (a multiple of 32).
-  std::size_t (*codePairBlocks)(const char* in, std::size_t n, char* out);
+  // space to 16 bytes each, a byte outside Digits64 counting as the digit -1 (and setting
+  // foreign), up to the first block with a space. Returns the number of characters taken (a
+  // multiple of 32).
+  std::size_t (*codePairBlocks)(const char* in, std::size_t n, char* out, bool& foreign);
 };
 
 const CheckedKernels& Checked();

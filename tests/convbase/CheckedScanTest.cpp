@@ -148,9 +148,11 @@ std::string DecoderText(std::mt19937& rng, std::size_t n, std::string_view commo
   return s;
 }
 
-template <class Decoder, class Ref>
+// Decodes on every path as ref does; refuses (refused) every text that holds a byte outside
+// alphabet.
+template <class Decoder, class Ref, class Refused>
 void ExpectDecodersAgree(std::string_view common, std::string_view others, Ref&& ref,
-                         unsigned seed) {
+                         Refused&& refused, std::string_view alphabet, unsigned seed) {
   std::mt19937 rng(seed);
   for (const kit::VectorPath path : kit::CheckedPaths()) {
     const kit::CheckedPathScope scope(path);
@@ -166,12 +168,17 @@ void ExpectDecodersAgree(std::string_view common, std::string_view others, Ref&&
           ASSERT_EQ(kit::FeedInPieces(pieces, text, kit::RandomSplit(rng, length), offset),
                     ref(text))
               << PathName(path) << " in pieces: " << ::testing::PrintToString(text);
+          ASSERT_EQ(refused(whole), !kit::AllOf(text, alphabet))
+              << PathName(path) << ": " << ::testing::PrintToString(text);
+          ASSERT_EQ(refused(pieces), refused(whole))
+              << PathName(path) << " in pieces: " << ::testing::PrintToString(text);
         }
       }
       const std::string large = DecoderText(rng, (1 << 20) + 45, common, others, rare * 1000);
       Decoder decoder;
       EXPECT_TRUE(kit::FeedInPieces(decoder, large, {large.size()}) == ref(large))
           << PathName(path) << ", one in " << rare * 1000;
+      EXPECT_EQ(refused(decoder), !kit::AllOf(large, alphabet)) << PathName(path);
     }
   }
 }
@@ -179,15 +186,18 @@ void ExpectDecodersAgree(std::string_view common, std::string_view others, Ref&&
 // "=" (the value 64) and foreign bytes end a vector block: the groups of the tables take over,
 // and a foreign byte stops the decoder.
 TEST(CheckedDecoders, BitStreamAgreesWithTheReference) {
-  ExpectDecodersAgree<BitStreamBase64Decoder>(MimeAlphabet, "=====!\x80 \n",
-                                              kit::RefBitStreamDecode, 64);
+  ExpectDecodersAgree<BitStreamBase64Decoder>(
+      MimeAlphabet, "=====!\x80 \n", kit::RefBitStreamDecode,
+      [](const BitStreamBase64Decoder& d) { return d.Stopped(); }, BitStreamAlphabet, 64);
 }
 
-// A space ends a vector block; a byte outside Digits64 is the digit -1 on every path.
+// A space ends a vector block; a byte outside Digits64 is the digit -1 on every path, and makes
+// the decoder Foreign.
 TEST(CheckedDecoders, CodePairsAgreeWithTheReference) {
   ExpectDecodersAgree<CharCodes64Decoder>(
       Digits64, "     !=\x80\xFF-",
-      [](std::string_view t) { return kit::RefDecodeCharCodes(t, 64); }, 65);
+      [](std::string_view t) { return kit::RefDecodeCharCodes(t, 64); },
+      [](const CharCodes64Decoder& d) { return d.Foreign(); }, std::string(Digits64) + " ", 65);
 }
 
 }  // namespace
