@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "bench/inputs.h"
-#include "commands/CodePage.h"
-#include "commands/CodePageTesting.h"
+#include "codepage/CodePage.h"
+#include "codepage/CodePageTesting.h"
 #include "commands/Commands.h"
 #include "convbase/ConvBaseX.h"
 #include "hostinfo/MacIP.h"

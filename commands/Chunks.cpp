@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "commands/Pipeline.h"
+#include "commands/Chunks.h"
 
 namespace morvane {
 

@@ -1,10 +1,11 @@
 #include "commands/Commands.h"
 
-#include <cstdio>
-
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
+#include "commands/Adapters.h"
+#include "commands/Checks.h"
+#include "commands/FormButtons.h"
 #include "commands/MorvaneConfig.h"
-#include "commands/Pipeline.h"
+#include "commands/Operation.h"
 #include "convbase/ConvBaseX.h"
 #include "hostinfo/MacIP.h"
 
@@ -359,6 +360,16 @@ constexpr std::array<Button, 40> kButtons = {{
     Win("BitBtn18", "Mac Address", 5, 376, kMacAddress),
 }};
 
+// The windows' list of control names follows the table, row by row.
+static_assert(
+    [] {
+      if (kButtons.size() != form::ButtonCount) return false;
+      for (std::size_t i = 0; i < kButtons.size(); ++i)
+        if (kButtons[i].name != form::ButtonNames[i]) return false;
+      return true;
+    }(),
+    "commands/FormButtons.h lists the buttons of kButtons, in its order");
+
 Outcome Write(Area target, std::string text) {
   return Outcome{Outcome::Kind::Write, target, std::move(text)};
 }
@@ -391,19 +402,6 @@ Settings BuildSettings() {
   s.rc4Key = config::Rc4Key;
   s.xorKey = config::XorKey;
   return s;
-}
-
-std::string Crc32ResultText(std::uint32_t crc) {
-  char digits[17];
-  std::snprintf(digits, sizeof digits, "%016llX", static_cast<unsigned long long>(crc));
-  return "CRC32 : " + std::string(digits, 16);
-}
-
-std::string ErrorText(std::string_view message) {
-  std::string text(message);
-  if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
-    text += '.';
-  return AnsiToUtf8(text);
 }
 
 CommandLayer::CommandLayer(const Settings& settings) : settings_(settings) {}

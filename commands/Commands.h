@@ -4,18 +4,14 @@
 // dispatches from the same table, so every button's behaviour lives here once.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
+
+#include "commands/Basics.h"
 
 namespace morvane {
 
-// grbEncode (upper group), grbDecode (lower group), or the window's own four buttons.
-enum class Group { Encode, Decode, Window };
-// mmEncode is the upper area, mmDecode the lower one.
-enum class Area { None, Encode, Decode };
 // What pressing the button does: run a command of this layer, or act on the window itself.
 enum class Action { Command, About, Close, HomePage, Nothing };
 
@@ -41,29 +37,12 @@ struct Button {
   std::string_view validMessage = {};  // UTF-8, shown when the validity check fails
 };
 
-inline constexpr std::string_view InputMissingMessage = "유효한 입력값을 입력해주세요";
-inline constexpr std::string_view NotReadyMessage = "준비중입니다.";
-
 // All forty: the upper group in tab order, the lower group in tab order, then BitBtn15 to 18.
 std::span<const Button> Buttons();
 const Button* FindButton(std::string_view name);
 const Button* FindCliCommand(Group group, std::string_view cliName);
 // The one-line description of the button's command, as morvane-cli --help lists it.
 std::string_view Describe(const Button& button);
-
-struct Outcome {
-  enum class Kind { Nothing, Write, Message, Error };
-  Kind kind = Kind::Nothing;
-  Area target = Area::None;  // the area written, for Write
-  // Write: the new text of the target area, in ANSI (code page 949) bytes.
-  // Message and Error: the text of the box, in UTF-8.
-  std::string text;
-};
-
-struct Settings {
-  std::array<std::uint8_t, 5> rc4Key{};
-  std::uint16_t xorKey = 0;
-};
 
 // The keys this build was configured with.
 Settings BuildSettings();
@@ -87,12 +66,5 @@ class CommandLayer {
 // A command of no button: EncodeCharCodes (encode) or DecodeCharCodes (decode) of the whole
 // text in base 8, 16, 32 or 64, without any check; the result goes to the other group's area.
 Outcome RunCharCodes(Group group, std::uint8_t base, std::string_view text);
-
-// "CRC32 : " and the value in 16 upper-case hexadecimal digits.
-std::string Crc32ResultText(std::uint32_t crc);
-
-// The error box's text for an exception message: "." added when the last byte sorts after ".",
-// then converted from ANSI to UTF-8.
-std::string ErrorText(std::string_view message);
 
 }  // namespace morvane

@@ -4,7 +4,10 @@
 #include <optional>
 #include <utility>
 
-#include "commands/Pipeline.h"
+#include "commands/Adapters.h"
+#include "commands/Chunks.h"
+#include "commands/Operation.h"
+#include "commands/Stages.h"
 
 namespace morvane {
 namespace pipeline {
@@ -110,7 +113,7 @@ class CodesDecodeStage final : public Stage {
 // The outcome of an input that the stages refuse: the empty text, as the checks that they
 // stand in for give it.
 Outcome RefusedOutcome(Area writes) {
-  return Outcome{Outcome::Kind::Write, writes, {}};
+  return WriteOutcome(writes, {});
 }
 
 // Converts the pieces of the source, starting with the n bytes already in piece. With a check,
@@ -128,7 +131,7 @@ std::optional<Outcome> Convert(Stage& stage, Check* check, Source& source, Buffe
       if (std::optional<Outcome> failed = check->Feed(piece.data(), n)) return failed;
     }
     if (stage.Releases(piece.data(), n)) {
-      reserve(kReleaseBound);
+      reserve(stage.ReleaseBound());
       for (bool more = true; more;) {
         const std::size_t m = stage.Release(out.data(), more);
         if (m) sink.Write(out.data(), m);
@@ -153,41 +156,6 @@ std::optional<Outcome> Convert(Stage& stage, Check* check, Source& source, Buffe
 }
 
 }  // namespace
-
-Outcome RunWhole(const Operation& op, Area writes, const Settings& settings,
-                 std::string_view text) {
-  if (!op.answer.empty())
-    return Outcome{Outcome::Kind::Message, Area::None, std::string(op.answer)};
-  if (op.emptyCheck && text.empty())
-    return Outcome{Outcome::Kind::Message, Area::None, std::string(InputMissingMessage)};
-  if (op.validBase != 0) {
-    const bool valid =
-        op.codes ? IsValidCode(text, op.validBase) : IsValidNumber(text, op.validBase);
-    if (!valid) return Outcome{Outcome::Kind::Message, Area::None, std::string(op.validMessage)};
-  }
-  if (!op.pipeline && !op.whole) return {};
-  try {
-    if (op.whole) return Outcome{Outcome::Kind::Write, writes, op.whole(text, settings)};
-    // Where the stages refuse what the check refuses, the pipeline alone decides.
-    if (op.wholeCheck && !op.checkedByStages) {
-      const std::unique_ptr<Check> check = op.wholeCheck(writes);
-      if (std::optional<Outcome> failed = check->Feed(text.data(), text.size())) return *failed;
-      if (std::optional<Outcome> failed = check->Finish()) return *failed;
-    }
-    // The pipeline over the text as its only piece.
-    const std::unique_ptr<Stage> stage = op.pipeline(settings);
-    std::string out(stage->PieceBound(text.data(), text.size()), '\0');
-    std::size_t m = stage->Feed(text.data(), text.size(), out.data());
-    if (stage->Refused()) return RefusedOutcome(writes);
-    out.resize(m + stage->FinishBound());
-    m += stage->Finish(out.data() + m);
-    if (stage->Refused()) return RefusedOutcome(writes);
-    out.resize(m);
-    return Outcome{Outcome::Kind::Write, writes, std::move(out)};
-  } catch (const Exception& e) {
-    return Outcome{Outcome::Kind::Error, Area::None, ErrorText(e.Message())};
-  }
-}
 
 }  // namespace pipeline
 

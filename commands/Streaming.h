@@ -9,76 +9,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <stdexcept>
-#include <string>
 
 #include "commands/Commands.h"
+#include "commands/Streams.h"
 
 namespace morvane {
 
-// Where the input comes from. Read and Rewind report failures by throwing.
-class Source {
- public:
-  virtual ~Source() = default;
-  // Reads up to n bytes into buffer; returns how many, 0 only at the end of the input.
-  virtual std::size_t Read(char* buffer, std::size_t n) = 0;
-  // Goes back to the start of the input; false when the source cannot.
-  virtual bool Rewind() = 0;
-  // True when the input is no longer what the first reading saw (a file appended to or saved
-  // over between two readings). Asked after each reading of a source read twice.
-  virtual bool Changed() { return false; }
-};
-
-// Thrown by RunStreamed when a source read twice turned out different the second time; part
-// of the result may have been written already.
-struct InputChanged : std::runtime_error {
-  InputChanged() : std::runtime_error("the input changed while it was read") {}
-};
-
-// Storage outside memory for a held-back result: written once, then read back from its start.
-// Write and Read report failures by throwing.
-class Spill {
- public:
-  virtual ~Spill() = default;
-  virtual void Write(const char* data, std::size_t n) = 0;
-  // Called once after the last Write; Read then gives the bytes back in order, 0 at the end.
-  virtual void StartReading() = 0;
-  virtual std::size_t Read(char* buffer, std::size_t n) = 0;
-};
-
-// Makes the spill when a held result outgrows HoldLimit; null to hold everything in memory.
-using SpillMaker = std::unique_ptr<Spill> (*)();
-
-inline constexpr std::size_t HoldLimit = 4 * 1024 * 1024;
-
-// Where the result goes, piece by piece. Write reports failures by throwing.
-class Sink {
- public:
-  virtual ~Sink() = default;
-  virtual void Write(const char* data, std::size_t n) = 0;
-};
-
 // True for the commands that RunStreamed works through in pieces.
 bool IsStreamed(const Button& button);
-
-inline constexpr std::size_t DefaultPieceSize = 256 * 1024;
-
-// How many threads RunStreamed may convert on. The commands whose conversion can be cut into
-// independent chunks (encode base64, mime, url, utf8 and not-hex; decode url, utf8 and
-// not-hex) convert chunks of about chunkSize bytes side by side, each chunk's result written
-// in turn: the bytes written and the outcome are those of one thread. An input of no more than
-// one piece is converted on the calling thread alone.
-inline constexpr std::size_t DefaultChunkSize = 256 * 1024;
-struct Parallelism {
-  unsigned threads = 1;
-  std::size_t chunkSize = DefaultChunkSize;
-};
-
-// The threads morvane-cli converts on unless told otherwise: the processor's hardware threads,
-// at most MaxDefaultThreads, which keeps the chunks in flight to a few MiB.
-inline constexpr unsigned MaxDefaultThreads = 4;
-unsigned DefaultThreads();
 
 // Runs a command of IsStreamed. A Write outcome has been written to sink and comes back with an
 // empty text; any other outcome comes back as CommandLayer::Run gives it, with nothing written.

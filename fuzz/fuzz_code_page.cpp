@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
 #include "convbase/ConvBaseX.h"
 #include "fuzz/FuzzSupport.h"
 #include "tests/support/CodePagePaths.h"

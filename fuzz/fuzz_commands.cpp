@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
 #include "commands/Commands.h"
 #include "convbase/ConvBaseX.h"
 #include "crypto/CRC32.h"

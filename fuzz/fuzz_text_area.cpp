@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace morvane;

@@ -11,14 +11,15 @@
 #include <QStyleFactory>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
 #include <QWindow>
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <future>
 #include <thread>
-#include <vector>
 
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
 #include "qt/About.h"
 #include "qt/ByteFont.h"
 
@@ -29,65 +30,8 @@ namespace {
 // The desktop's light 3-D shade, the inner highlight of a raised edge.
 constexpr QRgb Colour3DLight = qRgb(0xE3, 0xE3, 0xE3);
 
-// Every button of the window: its field, and its click handler (none for btnDeReserved).
-struct Part {
-  std::string_view name;
-  QPushButton* TForm1::*field;
-  void (TForm1::*click)();
-};
-
-const std::vector<Part>& Parts() {
-  static const std::vector<Part> parts = {
-      {"btnEnBase8", &TForm1::btnEnBase8, &TForm1::btnEnBase8Click},
-      {"btnEnBase16", &TForm1::btnEnBase16, &TForm1::btnEnBase16Click},
-      {"btnEnBase32", &TForm1::btnEnBase32, &TForm1::btnEnBase32Click},
-      {"btnEnBase64", &TForm1::btnEnBase64, &TForm1::btnEnBase64Click},
-      {"btnEnUUEncode", &TForm1::btnEnUUEncode, &TForm1::btnEnUUEncodeClick},
-      {"btnEnBinary", &TForm1::btnEnBinary, &TForm1::btnEnBinaryClick},
-      {"btnEnOctal", &TForm1::btnEnOctal, &TForm1::btnEnOctalClick},
-      {"btnEnHexa", &TForm1::btnEnHexa, &TForm1::btnEnHexaClick},
-      {"btnEnCRC32", &TForm1::btnEnCRC32, &TForm1::btnEnCRC32Click},
-      {"btnEnURL", &TForm1::btnEnURL, &TForm1::btnEnURLClick},
-      {"btnEnRC4", &TForm1::btnEnRC4, &TForm1::btnEnRC4Click},
-      {"btnEnMD5", &TForm1::btnEnMD5, &TForm1::btnEnMD5Click},
-      {"btnEnUTF8", &TForm1::btnEnUTF8, &TForm1::btnEnUTF8Click},
-      {"btnEnSeed128", &TForm1::btnEnSeed128, &TForm1::btnEnSeed128Click},
-      {"btnEnNotHex", &TForm1::btnEnNotHex, &TForm1::btnEnNotHexClick},
-      {"btnEnXX", &TForm1::btnEnXX, &TForm1::btnEnXXClick},
-      {"btnEnMIMEB64", &TForm1::btnEnMIMEB64, &TForm1::btnEnMIMEB64Click},
-      {"btnEnXORKeyHex", &TForm1::btnEnXORKeyHex, &TForm1::btnEnXORKeyHexClick},
-      {"btnDeBase8", &TForm1::btnDeBase8, &TForm1::btnDeBase8Click},
-      {"btnDeBase16", &TForm1::btnDeBase16, &TForm1::btnDeBase16Click},
-      {"btnDeBase32", &TForm1::btnDeBase32, &TForm1::btnDeBase32Click},
-      {"btnDeBase64", &TForm1::btnDeBase64, &TForm1::btnDeBase64Click},
-      {"btnDeReserved", &TForm1::btnDeReserved, nullptr},
-      {"btnDeBinary", &TForm1::btnDeBinary, &TForm1::btnDeBinaryClick},
-      {"btnDeOctal", &TForm1::btnDeOctal, &TForm1::btnDeOctalClick},
-      {"btnDeHexa", &TForm1::btnDeHexa, &TForm1::btnDeHexaClick},
-      {"btnDeXORKeyHex", &TForm1::btnDeXORKeyHex, &TForm1::btnDeXORKeyHexClick},
-      {"btnDeURL", &TForm1::btnDeURL, &TForm1::btnDeURLClick},
-      {"btnDeRC4", &TForm1::btnDeRC4, &TForm1::btnDeRC4Click},
-      {"btnDe", &TForm1::btnDe, &TForm1::btnDeClick},
-      {"btnDeUTF8", &TForm1::btnDeUTF8, &TForm1::btnDeUTF8Click},
-      {"btnDeSeed128", &TForm1::btnDeSeed128, &TForm1::btnDeSeed128Click},
-      {"btnDeUUDecode", &TForm1::btnDeUUDecode, &TForm1::btnDeUUDecodeClick},
-      {"btnDeXXDecode", &TForm1::btnDeXXDecode, &TForm1::btnDeXXDecodeClick},
-      {"btnDeMIMEDecode", &TForm1::btnDeMIMEDecode, &TForm1::btnDeMIMEDecodeClick},
-      {"btnDeNotHex", &TForm1::btnDeNotHex, &TForm1::btnDeNotHexClick},
-      {"BitBtn15", &TForm1::BitBtn15, &TForm1::BitBtn15Click},
-      {"BitBtn16", &TForm1::BitBtn16, &TForm1::BitBtn16Click},
-      {"BitBtn17", &TForm1::BitBtn17, &TForm1::BitBtn17Click},
-      {"BitBtn18", &TForm1::BitBtn18, &TForm1::BitBtn18Click},
-  };
-  return parts;
-}
-
-const Part* FindPart(std::string_view name) {
-  const auto& parts = Parts();
-  const auto it =
-      std::find_if(parts.begin(), parts.end(), [&](const Part& p) { return p.name == name; });
-  return it == parts.end() ? nullptr : &*it;
-}
+// Every button's field and click handler, in the table's order.
+constexpr auto Parts = form::Parts<TForm1, QPushButton*>();
 
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -206,7 +150,7 @@ TForm1::TForm1(Dialogs& dialogs, UrlOpener& opener, const Settings& settings, QW
 TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
-  commands_.emplace(settings_);
+  presses_.emplace(*this, settings_);
 }
 
 void TForm1::BuildControls() {
@@ -239,10 +183,9 @@ void TForm1::BuildControls() {
     widget->setObjectName(FromUtf8(button->name));
     widget->setGeometry(button->left, button->top, button->width, button->height);
     widget->setAutoDefault(false);
-    if (const Part* part = FindPart(button->name)) {
-      this->*(part->field) = widget;
-      if (part->click) connect(widget, &QPushButton::clicked, this, part->click);
-    }
+    const auto& part = Parts[form::IndexOf(*button)];
+    this->*(part.field) = widget;
+    if (part.click) connect(widget, &QPushButton::clicked, this, part.click);
     chain(widget);
   }
   if (!decodeChained) chain(mmDecode);
@@ -261,8 +204,9 @@ QPlainTextEdit* TForm1::AreaWidget(Area area) const {
 }
 
 QPushButton* TForm1::ButtonWidget(std::string_view name) const {
-  const Part* part = FindPart(name);
-  return part ? this->*(part->field) : nullptr;
+  for (std::size_t i = 0; i < form::ButtonCount; ++i)
+    if (form::ButtonNames[i] == name) return this->*(Parts[i].field);
+  return nullptr;
 }
 
 std::string TForm1::ReadArea(Area area) const {
@@ -275,9 +219,9 @@ std::string TForm1::ReadArea(Area area) const {
                                         static_cast<std::size_t>(text.size())));
 }
 
-void TForm1::WriteArea(Area area, std::string_view ansi) {
+bool TForm1::WriteArea(Area area, std::string_view ansi) {
   QPlainTextEdit* edit = AreaWidget(area);
-  if (!edit) return;
+  if (!edit) return true;
   const std::u16string shown = AnsiToArea(ansi);
   const bool boxes = ContainsByteBoxes(shown);
   const QScopedValueRollback<bool> writing(writing_, true);
@@ -287,54 +231,34 @@ void TForm1::WriteArea(Area area, std::string_view ansi) {
     ShowByteBoxes(edit, boxes);
   }
   edit->setPlainText(QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size())));
+  return true;
 }
 
-void TForm1::Press(std::string_view name) {
-  const Button* button = FindButton(name);
-  if (!button) return;
-  switch (button->action) {
-    case Action::About:
-      if (aboutBox_) aboutBox_->exec();
-      return;
-    case Action::Close:
-      close();
-      return;
-    case Action::HomePage:
-      opener_.OpenUrl(HomePageUrl());
-      return;
-    case Action::Nothing:
-      return;
-    case Action::Command:
-      break;
-  }
-  // One command at a time: a press that arrives while one runs is dropped.
-  if (busy_) return;
-  const QScopedValueRollback<bool> busy(busy_, true);
-  Outcome outcome;
-  try {
-    const std::string text = ReadArea(button->reads);
-    outcome = RunCommand(*button, text);
-  } catch (const std::exception& e) {
-    // Whatever the command layer could not turn into an outcome (running out of memory on a
-    // huge text) ends the command like any other error: nothing is written.
-    outcome = Outcome{Outcome::Kind::Error, Area::None, e.what()};
-  }
-  switch (outcome.kind) {
-    case Outcome::Kind::Write:
-      WriteArea(outcome.target, outcome.text);
-      break;
-    case Outcome::Kind::Message:
-      dialogs_.ShowMessage(FromUtf8(outcome.text));
-      break;
-    case Outcome::Kind::Error:
-      dialogs_.ShowError(FromUtf8(outcome.text));
-      break;
-    case Outcome::Kind::Nothing:
-      break;
-  }
+void TForm1::Press(const Button& button) {
+  presses_->Press(button);
 }
 
-Outcome TForm1::RunCommand(const Button& button, const std::string& text) {
+void TForm1::ShowMessage(std::string_view text) {
+  dialogs_.ShowMessage(FromUtf8(text));
+}
+
+void TForm1::ShowError(std::string_view text) {
+  dialogs_.ShowError(FromUtf8(text));
+}
+
+void TForm1::ShowAbout() {
+  if (aboutBox_) aboutBox_->exec();
+}
+
+void TForm1::OpenWebAddress(std::string_view address) {
+  opener_.OpenUrl(QUrl(FromUtf8(address), QUrl::StrictMode));
+}
+
+void TForm1::Close() {
+  close();
+}
+
+void TForm1::RunBusy(const std::function<void()>& job) {
   // The wait cursor from before the command starts until it has ended, however it ends.
   struct WaitCursor {
     WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -345,12 +269,13 @@ Outcome TForm1::RunCommand(const Button& button, const std::string& text) {
   // The command runs on a worker while this thread waits for it. A command that has not ended
   // after a moment is waited for in an event loop that repaints the windows but takes no user
   // input, so nothing else can start until it ends.
-  std::promise<Outcome> promise;
-  std::future<Outcome> result = promise.get_future();
+  std::promise<void> promise;
+  std::future<void> result = promise.get_future();
   QEventLoop loop;
   std::thread worker([&] {
     try {
-      promise.set_value(commands_->Run(button, text));
+      job();
+      promise.set_value();
     } catch (...) {
       promise.set_exception(std::current_exception());
     }
@@ -360,7 +285,7 @@ Outcome TForm1::RunCommand(const Button& button, const std::string& text) {
     loop.exec(QEventLoop::ExcludeUserInputEvents);
   // The loop also ends when the application quits; the command still runs to its end.
   worker.join();
-  return result.get();
+  result.get();
 }
 
 bool TForm1::event(QEvent* e) {
@@ -385,122 +310,8 @@ void TForm1::FitFrame() {
 
 // ---- Click handlers -----------------------------------------------------------------------------
 
-void TForm1::btnEnBase8Click() {
-  Press("btnEnBase8");
-}
-void TForm1::btnEnBase16Click() {
-  Press("btnEnBase16");
-}
-void TForm1::btnEnBase32Click() {
-  Press("btnEnBase32");
-}
-void TForm1::btnEnBase64Click() {
-  Press("btnEnBase64");
-}
-void TForm1::btnEnUUEncodeClick() {
-  Press("btnEnUUEncode");
-}
-void TForm1::btnEnBinaryClick() {
-  Press("btnEnBinary");
-}
-void TForm1::btnEnOctalClick() {
-  Press("btnEnOctal");
-}
-void TForm1::btnEnHexaClick() {
-  Press("btnEnHexa");
-}
-void TForm1::btnEnCRC32Click() {
-  Press("btnEnCRC32");
-}
-void TForm1::btnEnURLClick() {
-  Press("btnEnURL");
-}
-void TForm1::btnEnRC4Click() {
-  Press("btnEnRC4");
-}
-void TForm1::btnEnMD5Click() {
-  Press("btnEnMD5");
-}
-void TForm1::btnEnUTF8Click() {
-  Press("btnEnUTF8");
-}
-void TForm1::btnEnSeed128Click() {
-  Press("btnEnSeed128");
-}
-void TForm1::btnEnNotHexClick() {
-  Press("btnEnNotHex");
-}
-void TForm1::btnEnXXClick() {
-  Press("btnEnXX");
-}
-void TForm1::btnEnMIMEB64Click() {
-  Press("btnEnMIMEB64");
-}
-void TForm1::btnEnXORKeyHexClick() {
-  Press("btnEnXORKeyHex");
-}
-void TForm1::btnDeBase8Click() {
-  Press("btnDeBase8");
-}
-void TForm1::btnDeBase16Click() {
-  Press("btnDeBase16");
-}
-void TForm1::btnDeBase32Click() {
-  Press("btnDeBase32");
-}
-void TForm1::btnDeBase64Click() {
-  Press("btnDeBase64");
-}
-void TForm1::btnDeBinaryClick() {
-  Press("btnDeBinary");
-}
-void TForm1::btnDeOctalClick() {
-  Press("btnDeOctal");
-}
-void TForm1::btnDeHexaClick() {
-  Press("btnDeHexa");
-}
-void TForm1::btnDeXORKeyHexClick() {
-  Press("btnDeXORKeyHex");
-}
-void TForm1::btnDeURLClick() {
-  Press("btnDeURL");
-}
-void TForm1::btnDeRC4Click() {
-  Press("btnDeRC4");
-}
-void TForm1::btnDeClick() {
-  Press("btnDe");
-}
-void TForm1::btnDeUTF8Click() {
-  Press("btnDeUTF8");
-}
-void TForm1::btnDeSeed128Click() {
-  Press("btnDeSeed128");
-}
-void TForm1::btnDeUUDecodeClick() {
-  Press("btnDeUUDecode");
-}
-void TForm1::btnDeXXDecodeClick() {
-  Press("btnDeXXDecode");
-}
-void TForm1::btnDeMIMEDecodeClick() {
-  Press("btnDeMIMEDecode");
-}
-void TForm1::btnDeNotHexClick() {
-  Press("btnDeNotHex");
-}
-void TForm1::BitBtn15Click() {
-  Press("BitBtn15");
-}
-void TForm1::BitBtn16Click() {
-  Press("BitBtn16");
-}
-void TForm1::BitBtn17Click() {
-  Press("BitBtn17");
-}
-void TForm1::BitBtn18Click() {
-  Press("BitBtn18");
-}
+#define MORVANE_FORM_CLASS_ TForm1
+MORVANE_FORM_DEFINE_CLICK_HANDLERS()
+#undef MORVANE_FORM_CLASS_
 
 }  // namespace morvane

@@ -1,7 +1,8 @@
 // The main window: two text areas, the forty buttons and the boxes they raise.
 //
-// The window is a thin front end over the command layer: a button reads its area, hands the
-// bytes to CommandLayer::Run and applies the outcome (writes the other area, or shows a box).
+// The window is a front end of the command layer's presses (commands/Press.h): it builds the
+// controls, reads and writes its areas, raises the boxes and keeps painting while a command
+// runs; what a press does is the command layer's.
 #pragma once
 
 #include <QGroupBox>
@@ -16,13 +17,15 @@
 #include <string_view>
 
 #include "commands/Commands.h"
+#include "commands/FormButtons.h"
+#include "commands/Press.h"
 #include "qt/Services.h"
 
 namespace morvane {
 
 class TfrmAbout;
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public FrontEnd {
   Q_OBJECT
 
  public:
@@ -42,9 +45,9 @@ class TForm1 : public QWidget {
   void SetAboutBox(TfrmAbout* about) { aboutBox_ = about; }
 
   // An area's whole text as code-page bytes, each line break as CR LF.
-  std::string ReadArea(Area area) const;
+  std::string ReadArea(Area area) const override;
   // Replaces an area's whole text with ansi, shown up to its first zero byte.
-  void WriteArea(Area area, std::string_view ansi);
+  bool WriteArea(Area area, std::string_view ansi) override;
 
   QPlainTextEdit* AreaWidget(Area area) const;
   QPushButton* ButtonWidget(std::string_view name) const;
@@ -53,93 +56,13 @@ class TForm1 : public QWidget {
   QGroupBox* grbDecode = nullptr;
   QPlainTextEdit* mmEncode = nullptr;
   QPlainTextEdit* mmDecode = nullptr;
-  // The upper group's buttons, in tab order.
-  QPushButton* btnEnBase8 = nullptr;
-  QPushButton* btnEnBase16 = nullptr;
-  QPushButton* btnEnBase32 = nullptr;
-  QPushButton* btnEnBase64 = nullptr;
-  QPushButton* btnEnUUEncode = nullptr;
-  QPushButton* btnEnBinary = nullptr;
-  QPushButton* btnEnOctal = nullptr;
-  QPushButton* btnEnHexa = nullptr;
-  QPushButton* btnEnCRC32 = nullptr;
-  QPushButton* btnEnURL = nullptr;
-  QPushButton* btnEnRC4 = nullptr;
-  QPushButton* btnEnMD5 = nullptr;
-  QPushButton* btnEnUTF8 = nullptr;
-  QPushButton* btnEnSeed128 = nullptr;
-  QPushButton* btnEnNotHex = nullptr;
-  QPushButton* btnEnXX = nullptr;
-  QPushButton* btnEnMIMEB64 = nullptr;
-  QPushButton* btnEnXORKeyHex = nullptr;
-  // The lower group's buttons, in tab order.
-  QPushButton* btnDeBase8 = nullptr;
-  QPushButton* btnDeBase16 = nullptr;
-  QPushButton* btnDeBase32 = nullptr;
-  QPushButton* btnDeBase64 = nullptr;
-  QPushButton* btnDeReserved = nullptr;
-  QPushButton* btnDeBinary = nullptr;
-  QPushButton* btnDeOctal = nullptr;
-  QPushButton* btnDeHexa = nullptr;
-  QPushButton* btnDeXORKeyHex = nullptr;
-  QPushButton* btnDeURL = nullptr;
-  QPushButton* btnDeRC4 = nullptr;
-  QPushButton* btnDe = nullptr;
-  QPushButton* btnDeUTF8 = nullptr;
-  QPushButton* btnDeSeed128 = nullptr;
-  QPushButton* btnDeUUDecode = nullptr;
-  QPushButton* btnDeXXDecode = nullptr;
-  QPushButton* btnDeMIMEDecode = nullptr;
-  QPushButton* btnDeNotHex = nullptr;
-  // The window's own buttons: About, 종 료, 홈페이지, Mac Address.
-  QPushButton* BitBtn15 = nullptr;
-  QPushButton* BitBtn16 = nullptr;
-  QPushButton* BitBtn17 = nullptr;
-  QPushButton* BitBtn18 = nullptr;
+  // Every button of the table, named as the system names it (commands/FormButtons.h).
+  using Control = QPushButton*;
+  MORVANE_FORM_BUTTON_FIELDS()
 
  public slots:
-  // Upper group.
-  void btnEnBase8Click();
-  void btnEnBase16Click();
-  void btnEnBase32Click();
-  void btnEnBase64Click();
-  void btnEnUUEncodeClick();
-  void btnEnBinaryClick();
-  void btnEnOctalClick();
-  void btnEnHexaClick();
-  void btnEnCRC32Click();
-  void btnEnURLClick();
-  void btnEnRC4Click();
-  void btnEnMD5Click();
-  void btnEnUTF8Click();
-  void btnEnSeed128Click();
-  void btnEnNotHexClick();
-  void btnEnXXClick();
-  void btnEnMIMEB64Click();
-  void btnEnXORKeyHexClick();
-  // Lower group; btnDeReserved has no handler.
-  void btnDeBase8Click();
-  void btnDeBase16Click();
-  void btnDeBase32Click();
-  void btnDeBase64Click();
-  void btnDeBinaryClick();
-  void btnDeOctalClick();
-  void btnDeHexaClick();
-  void btnDeXORKeyHexClick();
-  void btnDeURLClick();
-  void btnDeRC4Click();
-  void btnDeClick();
-  void btnDeUTF8Click();
-  void btnDeSeed128Click();
-  void btnDeUUDecodeClick();
-  void btnDeXXDecodeClick();
-  void btnDeMIMEDecodeClick();
-  void btnDeNotHexClick();
-  // The window's own buttons.
-  void BitBtn15Click();
-  void BitBtn16Click();
-  void BitBtn17Click();
-  void BitBtn18Click();
+  // The buttons' click handlers, nameClick() for every button but btnDeReserved.
+  MORVANE_FORM_CLICK_HANDLERS()
 
  protected:
   bool event(QEvent* e) override;
@@ -147,23 +70,27 @@ class TForm1 : public QWidget {
  private:
   void FormCreate();
   void BuildControls();
-  // Runs what the named button does and applies the outcome.
-  void Press(std::string_view name);
-  // Runs a command button on text under the wait cursor, keeping the windows painted.
-  Outcome RunCommand(const Button& button, const std::string& text);
+  // What the press of a button does, through the command layer.
+  void Press(const Button& button);
+  // The front end's boxes, About, browser and closing.
+  void ShowMessage(std::string_view text) override;
+  void ShowError(std::string_view text) override;
+  void ShowAbout() override;
+  void OpenWebAddress(std::string_view address) override;
+  void Close() override;
+  // Runs a command under the wait cursor on a worker, keeping the windows painted.
+  void RunBusy(const std::function<void()>& job) override;
   // Keeps the outer size at FormWidth x FormHeight once the frame's margins are known.
   void FitFrame();
 
   Dialogs& dialogs_;
   UrlOpener& opener_;
   Settings settings_;
-  std::optional<CommandLayer> commands_;
+  std::optional<PressFlow> presses_;
   TfrmAbout* aboutBox_ = nullptr;
   std::optional<QMargins> fittedMargins_;
   // True while WriteArea replaces an area's text.
   bool writing_ = false;
-  // True while a command runs.
-  bool busy_ = false;
 };
 
 }  // namespace morvane

@@ -2,6 +2,7 @@
 // came from and its tests find the controls they drive.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "commands/Commands.h"
@@ -20,7 +21,12 @@ inline constexpr int Label2 = 20;
 inline constexpr int Image1 = 21;
 inline constexpr int Label1 = 22;
 
-// A button's identifier: FirstButton plus its place in Buttons(); 0 for a name of no button.
+// A button's identifier: FirstButton plus its place in Buttons().
+inline int ButtonIdAt(std::size_t index) {
+  return FirstButton + static_cast<int>(index);
+}
+
+// The identifier of the button of that name; 0 for a name of no button.
 inline int ButtonId(std::string_view name) {
   int id = FirstButton;
   for (const Button& button : Buttons()) {

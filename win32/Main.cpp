@@ -1,9 +1,6 @@
 #include "win32/Main.h"
 
-#include <algorithm>
 #include <exception>
-#include <new>
-#include <vector>
 
 #include "win32/About.h"
 #include "win32/Busy.h"
@@ -14,65 +11,8 @@ namespace morvane {
 
 namespace {
 
-// Every button of the window: its field, and its click handler (none for btnDeReserved).
-struct Part {
-  std::string_view name;
-  HWND TForm1::*field;
-  void (TForm1::*click)();
-};
-
-const std::vector<Part>& Parts() {
-  static const std::vector<Part> parts = {
-      {"btnEnBase8", &TForm1::btnEnBase8, &TForm1::btnEnBase8Click},
-      {"btnEnBase16", &TForm1::btnEnBase16, &TForm1::btnEnBase16Click},
-      {"btnEnBase32", &TForm1::btnEnBase32, &TForm1::btnEnBase32Click},
-      {"btnEnBase64", &TForm1::btnEnBase64, &TForm1::btnEnBase64Click},
-      {"btnEnUUEncode", &TForm1::btnEnUUEncode, &TForm1::btnEnUUEncodeClick},
-      {"btnEnBinary", &TForm1::btnEnBinary, &TForm1::btnEnBinaryClick},
-      {"btnEnOctal", &TForm1::btnEnOctal, &TForm1::btnEnOctalClick},
-      {"btnEnHexa", &TForm1::btnEnHexa, &TForm1::btnEnHexaClick},
-      {"btnEnCRC32", &TForm1::btnEnCRC32, &TForm1::btnEnCRC32Click},
-      {"btnEnURL", &TForm1::btnEnURL, &TForm1::btnEnURLClick},
-      {"btnEnRC4", &TForm1::btnEnRC4, &TForm1::btnEnRC4Click},
-      {"btnEnMD5", &TForm1::btnEnMD5, &TForm1::btnEnMD5Click},
-      {"btnEnUTF8", &TForm1::btnEnUTF8, &TForm1::btnEnUTF8Click},
-      {"btnEnSeed128", &TForm1::btnEnSeed128, &TForm1::btnEnSeed128Click},
-      {"btnEnNotHex", &TForm1::btnEnNotHex, &TForm1::btnEnNotHexClick},
-      {"btnEnXX", &TForm1::btnEnXX, &TForm1::btnEnXXClick},
-      {"btnEnMIMEB64", &TForm1::btnEnMIMEB64, &TForm1::btnEnMIMEB64Click},
-      {"btnEnXORKeyHex", &TForm1::btnEnXORKeyHex, &TForm1::btnEnXORKeyHexClick},
-      {"btnDeBase8", &TForm1::btnDeBase8, &TForm1::btnDeBase8Click},
-      {"btnDeBase16", &TForm1::btnDeBase16, &TForm1::btnDeBase16Click},
-      {"btnDeBase32", &TForm1::btnDeBase32, &TForm1::btnDeBase32Click},
-      {"btnDeBase64", &TForm1::btnDeBase64, &TForm1::btnDeBase64Click},
-      {"btnDeReserved", &TForm1::btnDeReserved, nullptr},
-      {"btnDeBinary", &TForm1::btnDeBinary, &TForm1::btnDeBinaryClick},
-      {"btnDeOctal", &TForm1::btnDeOctal, &TForm1::btnDeOctalClick},
-      {"btnDeHexa", &TForm1::btnDeHexa, &TForm1::btnDeHexaClick},
-      {"btnDeXORKeyHex", &TForm1::btnDeXORKeyHex, &TForm1::btnDeXORKeyHexClick},
-      {"btnDeURL", &TForm1::btnDeURL, &TForm1::btnDeURLClick},
-      {"btnDeRC4", &TForm1::btnDeRC4, &TForm1::btnDeRC4Click},
-      {"btnDe", &TForm1::btnDe, &TForm1::btnDeClick},
-      {"btnDeUTF8", &TForm1::btnDeUTF8, &TForm1::btnDeUTF8Click},
-      {"btnDeSeed128", &TForm1::btnDeSeed128, &TForm1::btnDeSeed128Click},
-      {"btnDeUUDecode", &TForm1::btnDeUUDecode, &TForm1::btnDeUUDecodeClick},
-      {"btnDeXXDecode", &TForm1::btnDeXXDecode, &TForm1::btnDeXXDecodeClick},
-      {"btnDeMIMEDecode", &TForm1::btnDeMIMEDecode, &TForm1::btnDeMIMEDecodeClick},
-      {"btnDeNotHex", &TForm1::btnDeNotHex, &TForm1::btnDeNotHexClick},
-      {"BitBtn15", &TForm1::BitBtn15, &TForm1::BitBtn15Click},
-      {"BitBtn16", &TForm1::BitBtn16, &TForm1::BitBtn16Click},
-      {"BitBtn17", &TForm1::BitBtn17, &TForm1::BitBtn17Click},
-      {"BitBtn18", &TForm1::BitBtn18, &TForm1::BitBtn18Click},
-  };
-  return parts;
-}
-
-const Part* FindPart(std::string_view name) {
-  const auto& parts = Parts();
-  const auto it =
-      std::find_if(parts.begin(), parts.end(), [&](const Part& p) { return p.name == name; });
-  return it == parts.end() ? nullptr : &*it;
-}
+// Every button's field and click handler, in the table's order.
+constexpr auto Parts = form::Parts<TForm1, HWND>();
 
 // The group boxes' places in the window's client area, at 96 DPI.
 constexpr RECT EncodeGroup = {16, 16, 16 + 689, 16 + 225};
@@ -167,7 +107,7 @@ bool TForm1::Create() {
 }
 
 void TForm1::FormCreate() {
-  commands_.emplace(settings_);
+  presses_.emplace(*this, settings_);
 }
 
 void TForm1::BuildControls() {
@@ -190,9 +130,9 @@ void TForm1::BuildControls() {
       style |= WS_GROUP;
       windowGroup = true;
     }
-    HWND widget = MakeChild(hwnd_, L"BUTTON", Widen(button->caption), style,
-                            controls::ButtonId(button->name));
-    if (const Part* part = FindPart(button->name)) this->*(part->field) = widget;
+    const std::size_t index = form::IndexOf(*button);
+    this->*(Parts[index].field) =
+        MakeChild(hwnd_, L"BUTTON", Widen(button->caption), style, controls::ButtonIdAt(index));
   }
   if (!decodeBuilt) mmDecode = MakeArea(hwnd_, controls::AreaDecode);
   grbEncode = MakeChild(hwnd_, L"BUTTON", L"plan text to be encoded", BS_GROUPBOX | WS_GROUP,
@@ -208,7 +148,7 @@ void TForm1::Layout(UINT dpi) {
   Place(mmEncode, Offset(AreaInGroup, EncodeGroup), dpi);
   Place(mmDecode, Offset(AreaInGroup, DecodeGroup), dpi);
   for (const Button& button : Buttons())
-    Place(GetDlgItem(hwnd_, controls::ButtonId(button.name)), ButtonRect(button), dpi);
+    Place(this->*(Parts[form::IndexOf(button)].field), ButtonRect(button), dpi);
   for (HWND child = GetWindow(hwnd_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   if (font_) DeleteObject(font_);
@@ -237,79 +177,43 @@ bool TForm1::WriteArea(Area area, std::string_view ansi) {
   return true;
 }
 
-void TForm1::Press(std::string_view name) {
-  const Button* button = FindButton(name);
-  if (!button) return;
-  switch (button->action) {
-    case Action::About:
-      if (aboutBox_) aboutBox_->ShowModal();
-      return;
-    case Action::Close:
-      SendMessageW(hwnd_, WM_CLOSE, 0, 0);
-      return;
-    case Action::HomePage:
-      OpenHomePage();
-      return;
-    case Action::Nothing:
-      return;
-    case Action::Command:
-      break;
-  }
-  // One command at a time: a press that arrives while one runs is dropped.
-  if (busy_) return;
-  struct OneAtATime {
-    explicit OneAtATime(bool& flag) : flag_(flag) { flag_ = true; }
-    ~OneAtATime() { flag_ = false; }
-    OneAtATime(const OneAtATime&) = delete;
-    OneAtATime& operator=(const OneAtATime&) = delete;
-    bool& flag_;
-  } busy(busy_);
-  Outcome outcome;
-  try {
-    const std::string text = ReadArea(button->reads);
-    outcome = RunCommand(*button, text);
-  } catch (const std::exception& e) {
-    // Whatever the command layer could not turn into an outcome (running out of memory on a
-    // huge text) ends the command like any other error: nothing is written.
-    outcome = Outcome{Outcome::Kind::Error, Area::None, e.what()};
-  }
-  switch (outcome.kind) {
-    case Outcome::Kind::Write:
-      // The edit control refuses a text it has no memory for: that ends the command as an error,
-      // not as a result the user would take for written.
-      try {
-        if (!WriteArea(outcome.target, outcome.text)) ShowError(std::bad_alloc().what());
-      } catch (const std::bad_alloc& e) {
-        ShowError(e.what());
-      }
-      break;
-    case Outcome::Kind::Message:
-      ShowMessage(outcome.text);
-      break;
-    case Outcome::Kind::Error:
-      ShowError(outcome.text);
-      break;
-    case Outcome::Kind::Nothing:
-      break;
-  }
-  if (closeWaiting_) {
+void TForm1::Press(const Button& button) {
+  presses_->Press(button);
+  if (closeWaiting_ && !presses_->Busy()) {
     closeWaiting_ = false;
     PostMessageW(hwnd_, WM_CLOSE, 0, 0);
   }
 }
 
-Outcome TForm1::RunCommand(const Button& button, const std::string& text) {
-  Outcome outcome;
-  RunUnderWaitCursor([&] { outcome = commands_->Run(button, text); }, waitCursor_);
-  return outcome;
+void TForm1::ShowMessage(std::string_view text) {
+  morvane::ShowMessage(text);
+}
+
+void TForm1::ShowError(std::string_view text) {
+  morvane::ShowError(text);
+}
+
+void TForm1::ShowAbout() {
+  if (aboutBox_) aboutBox_->ShowModal();
+}
+
+void TForm1::OpenWebAddress(std::string_view address) {
+  OpenAddress(address);
+}
+
+void TForm1::Close() {
+  SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+}
+
+void TForm1::RunBusy(const std::function<void()>& job) {
+  RunUnderWaitCursor(job, waitCursor_);
 }
 
 void TForm1::Command(int id, int code) {
   if (code != BN_CLICKED) return;
   const Button* button = controls::ButtonOfId(id);
   if (!button) return;
-  const Part* part = FindPart(button->name);
-  if (part && part->click) (this->*(part->click))();
+  if (const auto click = Parts[form::IndexOf(*button)].click) (this->*click)();
 }
 
 LRESULT CALLBACK TForm1::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -324,9 +228,9 @@ LRESULT CALLBACK TForm1::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     return form->HandleMessage(msg, wParam, lParam);
   } catch (const std::exception& e) {
     // No exception may cross the system's callback; one that escaped a handler is its error.
-    ShowError(e.what());
+    morvane::ShowError(e.what());
   } catch (...) {
-    ShowError("Unknown error.");
+    morvane::ShowError("Unknown error.");
   }
   return 0;
 }
@@ -381,7 +285,7 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       // Closing ends the program without a question; nothing is saved. A command that runs
       // ends first.
-      if (busy_) {
+      if (presses_ && presses_->Busy()) {
         closeWaiting_ = true;
         return 0;
       }
@@ -404,122 +308,8 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 // ---- Click handlers -----------------------------------------------------------------------------
 
-void TForm1::btnEnBase8Click() {
-  Press("btnEnBase8");
-}
-void TForm1::btnEnBase16Click() {
-  Press("btnEnBase16");
-}
-void TForm1::btnEnBase32Click() {
-  Press("btnEnBase32");
-}
-void TForm1::btnEnBase64Click() {
-  Press("btnEnBase64");
-}
-void TForm1::btnEnUUEncodeClick() {
-  Press("btnEnUUEncode");
-}
-void TForm1::btnEnBinaryClick() {
-  Press("btnEnBinary");
-}
-void TForm1::btnEnOctalClick() {
-  Press("btnEnOctal");
-}
-void TForm1::btnEnHexaClick() {
-  Press("btnEnHexa");
-}
-void TForm1::btnEnCRC32Click() {
-  Press("btnEnCRC32");
-}
-void TForm1::btnEnURLClick() {
-  Press("btnEnURL");
-}
-void TForm1::btnEnRC4Click() {
-  Press("btnEnRC4");
-}
-void TForm1::btnEnMD5Click() {
-  Press("btnEnMD5");
-}
-void TForm1::btnEnUTF8Click() {
-  Press("btnEnUTF8");
-}
-void TForm1::btnEnSeed128Click() {
-  Press("btnEnSeed128");
-}
-void TForm1::btnEnNotHexClick() {
-  Press("btnEnNotHex");
-}
-void TForm1::btnEnXXClick() {
-  Press("btnEnXX");
-}
-void TForm1::btnEnMIMEB64Click() {
-  Press("btnEnMIMEB64");
-}
-void TForm1::btnEnXORKeyHexClick() {
-  Press("btnEnXORKeyHex");
-}
-void TForm1::btnDeBase8Click() {
-  Press("btnDeBase8");
-}
-void TForm1::btnDeBase16Click() {
-  Press("btnDeBase16");
-}
-void TForm1::btnDeBase32Click() {
-  Press("btnDeBase32");
-}
-void TForm1::btnDeBase64Click() {
-  Press("btnDeBase64");
-}
-void TForm1::btnDeBinaryClick() {
-  Press("btnDeBinary");
-}
-void TForm1::btnDeOctalClick() {
-  Press("btnDeOctal");
-}
-void TForm1::btnDeHexaClick() {
-  Press("btnDeHexa");
-}
-void TForm1::btnDeXORKeyHexClick() {
-  Press("btnDeXORKeyHex");
-}
-void TForm1::btnDeURLClick() {
-  Press("btnDeURL");
-}
-void TForm1::btnDeRC4Click() {
-  Press("btnDeRC4");
-}
-void TForm1::btnDeClick() {
-  Press("btnDe");
-}
-void TForm1::btnDeUTF8Click() {
-  Press("btnDeUTF8");
-}
-void TForm1::btnDeSeed128Click() {
-  Press("btnDeSeed128");
-}
-void TForm1::btnDeUUDecodeClick() {
-  Press("btnDeUUDecode");
-}
-void TForm1::btnDeXXDecodeClick() {
-  Press("btnDeXXDecode");
-}
-void TForm1::btnDeMIMEDecodeClick() {
-  Press("btnDeMIMEDecode");
-}
-void TForm1::btnDeNotHexClick() {
-  Press("btnDeNotHex");
-}
-void TForm1::BitBtn15Click() {
-  Press("BitBtn15");
-}
-void TForm1::BitBtn16Click() {
-  Press("BitBtn16");
-}
-void TForm1::BitBtn17Click() {
-  Press("BitBtn17");
-}
-void TForm1::BitBtn18Click() {
-  Press("BitBtn18");
-}
+#define MORVANE_FORM_CLASS_ TForm1
+MORVANE_FORM_DEFINE_CLICK_HANDLERS()
+#undef MORVANE_FORM_CLASS_
 
 }  // namespace morvane

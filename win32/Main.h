@@ -1,8 +1,9 @@
 // The main window: two text areas, the forty buttons and the boxes they raise.
 //
-// A thin front end over the command layer: a button reads its area, hands the bytes to
-// CommandLayer::Run and applies the outcome (writes the other area, or shows a box). The group
-// boxes are siblings of the controls drawn inside them; the children's order is the tab order.
+// A front end of the command layer's presses (commands/Press.h): it builds the controls, reads
+// and writes its areas, raises the boxes and keeps painting while a command runs; what a press
+// does is the command layer's. The group boxes are siblings of the controls drawn inside them;
+// the children's order is the tab order.
 #pragma once
 
 #include <windows.h>
@@ -12,12 +13,14 @@
 #include <string_view>
 
 #include "commands/Commands.h"
+#include "commands/FormButtons.h"
+#include "commands/Press.h"
 
 namespace morvane {
 
 class TfrmAbout;
 
-class TForm1 {
+class TForm1 final : public FrontEnd {
  public:
   // The window's place and outer size on the screen, frame included, at 96 DPI.
   static constexpr int FormLeft = 537;
@@ -27,7 +30,7 @@ class TForm1 {
   static constexpr const wchar_t* ClassName = L"TForm1";
 
   explicit TForm1(HINSTANCE instance, const Settings& settings = BuildSettings());
-  ~TForm1();
+  ~TForm1() override;
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 
@@ -43,101 +46,21 @@ class TForm1 {
   bool PreTranslate(MSG& msg);
 
   // An area's whole text as code page bytes, each line break as CR LF.
-  std::string ReadArea(Area area) const;
+  std::string ReadArea(Area area) const override;
   // Replaces an area's whole text with ansi, shown up to its first zero byte; false when the
   // area could not take it and kept its text.
-  bool WriteArea(Area area, std::string_view ansi);
+  bool WriteArea(Area area, std::string_view ansi) override;
 
   HWND grbEncode = nullptr;
   HWND grbDecode = nullptr;
   HWND mmEncode = nullptr;
   HWND mmDecode = nullptr;
-  // The upper group's buttons, in tab order.
-  HWND btnEnBase8 = nullptr;
-  HWND btnEnBase16 = nullptr;
-  HWND btnEnBase32 = nullptr;
-  HWND btnEnBase64 = nullptr;
-  HWND btnEnUUEncode = nullptr;
-  HWND btnEnBinary = nullptr;
-  HWND btnEnOctal = nullptr;
-  HWND btnEnHexa = nullptr;
-  HWND btnEnCRC32 = nullptr;
-  HWND btnEnURL = nullptr;
-  HWND btnEnRC4 = nullptr;
-  HWND btnEnMD5 = nullptr;
-  HWND btnEnUTF8 = nullptr;
-  HWND btnEnSeed128 = nullptr;
-  HWND btnEnNotHex = nullptr;
-  HWND btnEnXX = nullptr;
-  HWND btnEnMIMEB64 = nullptr;
-  HWND btnEnXORKeyHex = nullptr;
-  // The lower group's buttons, in tab order.
-  HWND btnDeBase8 = nullptr;
-  HWND btnDeBase16 = nullptr;
-  HWND btnDeBase32 = nullptr;
-  HWND btnDeBase64 = nullptr;
-  HWND btnDeReserved = nullptr;
-  HWND btnDeBinary = nullptr;
-  HWND btnDeOctal = nullptr;
-  HWND btnDeHexa = nullptr;
-  HWND btnDeXORKeyHex = nullptr;
-  HWND btnDeURL = nullptr;
-  HWND btnDeRC4 = nullptr;
-  HWND btnDe = nullptr;
-  HWND btnDeUTF8 = nullptr;
-  HWND btnDeSeed128 = nullptr;
-  HWND btnDeUUDecode = nullptr;
-  HWND btnDeXXDecode = nullptr;
-  HWND btnDeMIMEDecode = nullptr;
-  HWND btnDeNotHex = nullptr;
-  // The window's own buttons: About, 종 료, 홈페이지, Mac Address.
-  HWND BitBtn15 = nullptr;
-  HWND BitBtn16 = nullptr;
-  HWND BitBtn17 = nullptr;
-  HWND BitBtn18 = nullptr;
+  // Every button of the table, named as the system names it (commands/FormButtons.h).
+  using Control = HWND;
+  MORVANE_FORM_BUTTON_FIELDS()
 
-  // Upper group.
-  void btnEnBase8Click();
-  void btnEnBase16Click();
-  void btnEnBase32Click();
-  void btnEnBase64Click();
-  void btnEnUUEncodeClick();
-  void btnEnBinaryClick();
-  void btnEnOctalClick();
-  void btnEnHexaClick();
-  void btnEnCRC32Click();
-  void btnEnURLClick();
-  void btnEnRC4Click();
-  void btnEnMD5Click();
-  void btnEnUTF8Click();
-  void btnEnSeed128Click();
-  void btnEnNotHexClick();
-  void btnEnXXClick();
-  void btnEnMIMEB64Click();
-  void btnEnXORKeyHexClick();
-  // Lower group; btnDeReserved has no handler.
-  void btnDeBase8Click();
-  void btnDeBase16Click();
-  void btnDeBase32Click();
-  void btnDeBase64Click();
-  void btnDeBinaryClick();
-  void btnDeOctalClick();
-  void btnDeHexaClick();
-  void btnDeXORKeyHexClick();
-  void btnDeURLClick();
-  void btnDeRC4Click();
-  void btnDeClick();
-  void btnDeUTF8Click();
-  void btnDeSeed128Click();
-  void btnDeUUDecodeClick();
-  void btnDeXXDecodeClick();
-  void btnDeMIMEDecodeClick();
-  void btnDeNotHexClick();
-  // The window's own buttons.
-  void BitBtn15Click();
-  void BitBtn16Click();
-  void BitBtn17Click();
-  void BitBtn18Click();
+  // The buttons' click handlers, nameClick() for every button but btnDeReserved.
+  MORVANE_FORM_CLICK_HANDLERS()
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -146,10 +69,17 @@ class TForm1 {
   void BuildControls();
   // Places every control and sets the fonts for dpi.
   void Layout(UINT dpi);
-  // Runs what the named button does and applies the outcome.
-  void Press(std::string_view name);
-  // Runs a command button on text under the wait cursor, keeping the windows painted.
-  Outcome RunCommand(const Button& button, const std::string& text);
+  // What the press of a button does, through the command layer; a close asked for meanwhile
+  // follows it.
+  void Press(const Button& button);
+  // The front end's boxes, About, browser and closing.
+  void ShowMessage(std::string_view text) override;
+  void ShowError(std::string_view text) override;
+  void ShowAbout() override;
+  void OpenWebAddress(std::string_view address) override;
+  void Close() override;
+  // Runs a command under the wait cursor on a worker, keeping the windows painted.
+  void RunBusy(const std::function<void()>& job) override;
   void Command(int id, int code);
 
   HINSTANCE instance_;
@@ -157,9 +87,8 @@ class TForm1 {
   HWND hwnd_ = nullptr;
   HFONT font_ = nullptr;
   HWND lastFocus_ = nullptr;
-  std::optional<CommandLayer> commands_;
+  std::optional<PressFlow> presses_;
   TfrmAbout* aboutBox_ = nullptr;
-  bool busy_ = false;          // a command runs, or its box waits
   bool waitCursor_ = false;    // the wait cursor is shown: the command itself runs
   bool closeWaiting_ = false;  // the window was asked to close while it ran
 };

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
 #include "commands/MorvaneConfig.h"
 
 namespace morvane {
@@ -50,10 +50,15 @@ void ShowError(std::string_view text) {
   ShowBox(text, MB_ICONSTOP);
 }
 
+void OpenAddress(std::string_view address) {
+  // The result is deliberately not looked at.
+  (void)ShellExecuteA(nullptr, "open", std::string(address).c_str(), nullptr, nullptr,
+                      SW_SHOWNORMAL);
+}
+
 void OpenHomePage() {
-  // The address is the build's fixed setting, checked when the build is configured; the result
-  // is deliberately not looked at.
-  (void)ShellExecuteA(nullptr, "open", config::HomeUrl, nullptr, nullptr, SW_SHOWNORMAL);
+  // The address is the build's fixed setting, checked when the build is configured.
+  OpenAddress(config::HomeUrl);
 }
 
 std::string ReadAreaText(HWND edit) {

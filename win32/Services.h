@@ -19,7 +19,10 @@ const std::wstring& ApplicationTitle();
 void ShowMessage(std::string_view text);
 void ShowError(std::string_view text);
 
-// Hands the home page to the shell's "open"; whether a browser came up is not reported.
+// Hands a web address to the shell's "open"; whether a browser came up is not reported. The
+// address is one of the build's settings, never outside input: "open" starts whatever it names.
+void OpenAddress(std::string_view address);
+// OpenAddress of the home page.
 void OpenHomePage();
 
 // A text area's whole text as code page bytes, each line break as CR LF.

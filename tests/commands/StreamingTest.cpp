@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
 #include "commands/Commands.h"
 #include "commands/Streaming.h"
 #include "convbase/ConvBaseX.h"

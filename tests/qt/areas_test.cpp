@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
 #include "convbase/ConvBaseX.h"
 #include "qt/Main.h"
 #include "tests/qt/Recorders.h"

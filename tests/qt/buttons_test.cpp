@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
 #include "commands/MorvaneConfig.h"
 #include "convbase/ConvBaseX.h"
 #include "qt/About.h"
@@ -92,7 +92,7 @@ TEST_F(ButtonsTest, EveryCommandFollowsTheCommandLayer) {
       }
     }
   }
-  EXPECT_EQ(commands, 36);
+  EXPECT_EQ(commands, cases::CommandButtonCount());
 }
 
 // The shared table's boxes as the recorder writes them.

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
 #include "qt/ByteFont.h"
 #include "qt/Main.h"
 #include "tests/qt/Recorders.h"

@@ -2,11 +2,13 @@
 // buttons. Plain C++: each window's tests turn these into their own toolkit's texts and boxes.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
+#include "commands/Commands.h"
 
 namespace morvane::cases {
 
@@ -51,6 +53,12 @@ inline std::vector<std::string> CommandInputs() {
           "%ED%95%9C",
           std::string(46, 'a'),
           Ansi("한글 텍스트\r\n둘째 줄")};
+}
+
+// How many buttons of the table run a command (all but About, 종 료, 홈페이지 and Reserved).
+inline int CommandButtonCount() {
+  return static_cast<int>(std::ranges::count_if(
+      Buttons(), [](const Button& button) { return button.action == Action::Command; }));
 }
 
 // The documented examples.

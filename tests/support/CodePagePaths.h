@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "commands/CodePageTesting.h"
+#include "codepage/CodePageTesting.h"
 #include "tests/support/VectorPaths.h"
 
 namespace morvane::kit {

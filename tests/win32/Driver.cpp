@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
 #include "win32/ControlIds.h"
 
 namespace morvane::wintest {

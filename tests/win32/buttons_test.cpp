@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
 #include "commands/MorvaneConfig.h"
 #include "tests/support/ButtonCases.h"
 #include "tests/win32/Driver.h"
@@ -82,7 +82,7 @@ TEST_F(ButtonsTest, EveryCommandFollowsTheCommandLayer) {
       }
     }
   }
-  EXPECT_EQ(commands, 36);
+  EXPECT_EQ(commands, cases::CommandButtonCount());
 }
 
 // The documented examples, pressed in the window.

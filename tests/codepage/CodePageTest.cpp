@@ -3,7 +3,7 @@
 #include <random>
 #include <string>
 
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
 #include "tests/support/Pieces.h"
 
 namespace morvane {

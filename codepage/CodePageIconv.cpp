@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "commands/CodePagePlatform.h"
+#include "codepage/CodePagePlatform.h"
 
 namespace morvane::platform {
 namespace {

@@ -1,10 +1,10 @@
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "commands/CodePageDetail.h"
-#include "commands/CodePageTables.h"
+#include "codepage/CodePageDetail.h"
+#include "codepage/CodePageTables.h"
 
 namespace morvane {
 namespace {

@@ -2,7 +2,7 @@
 // that the result does not depend on the system's ANSI code page.
 #include <windows.h>
 
-#include "commands/CodePagePlatform.h"
+#include "codepage/CodePagePlatform.h"
 
 namespace morvane::platform {
 namespace {

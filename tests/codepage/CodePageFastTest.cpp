@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/CodePage.h"
+#include "codepage/CodePage.h"
 #include "convbase/ConvBaseX.h"
 #include "tests/support/CodePagePaths.h"
 

@@ -14,10 +14,10 @@
 #include <memory>
 #include <vector>
 
-#include "commands/CodePage.h"
-#include "commands/CodePageDetail.h"
-#include "commands/CodePageTables.h"
-#include "commands/CodePageTesting.h"
+#include "codepage/CodePage.h"
+#include "codepage/CodePageDetail.h"
+#include "codepage/CodePageTables.h"
+#include "codepage/CodePageTesting.h"
 #include "common/CpuFeatures.h"
 #include "common/HexDigit.h"
 #include "common/HexDigitSimd.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "commands/CodePagePlatform.h"
+#include "codepage/CodePagePlatform.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   }
   std::fprintf(f,
                "// Written by codepage_tablegen from the platform's conversion; not to be "
-               "edited.\n#include \"commands/CodePageTables.h\"\n\nnamespace morvane::detail {\n");
+               "edited.\n#include \"codepage/CodePageTables.h\"\n\nnamespace morvane::detail {\n");
   std::fprintf(f, "\nconst std::int32_t kAnsiSingle[256] = {\n");
   for (unsigned b = 0; b < 256; ++b)
     std::fprintf(f, "%s%d,%s", b % kPerLine == 0 ? "    " : " ", t.single[b],

@@ -1,5 +1,5 @@
 // What the code page layer's two files share: the table, the fast UTF-8 reader and the UTF-8
-// writer of one UTF-16 unit. Internal to the command layer.
+// writer of one UTF-16 unit. Internal to the code page layer.
 #pragma once
 
 #include <cstddef>

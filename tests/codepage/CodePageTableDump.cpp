@@ -9,7 +9,7 @@
 #include <io.h>
 #endif
 
-#include "commands/CodePagePlatform.h"
+#include "codepage/CodePagePlatform.h"
 
 namespace {
 

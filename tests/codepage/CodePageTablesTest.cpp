@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "commands/CodePage.h"
-#include "commands/CodePageDetail.h"
-#include "commands/CodePagePlatform.h"
-#include "commands/CodePageTables.h"
+#include "codepage/CodePage.h"
+#include "codepage/CodePageDetail.h"
+#include "codepage/CodePagePlatform.h"
+#include "codepage/CodePageTables.h"
 
 namespace morvane {
 namespace {
