@@ -40,12 +40,12 @@ constexpr CheckedKernels kPortable{AllInPortable, NoBlocks, NoPairBlocks};
 #if MORVANE_CHECKED_X86
 
 // The digit values of the bytes of each row of 16 (high half of the byte) is the byte plus the
-// row's entry here, for the digits of MimeAlphabet ("A" to "Z", "a" to "z", "0" to "9", "+",
-// with "/" three below "+"'s row) and of Digits64 ("0" to "9", "A" to "Z", "a" to "z", "+",
-// "/" likewise).
-constexpr std::int8_t kMimeShift[16] = {0, 0, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr std::int8_t kDigitShift[16] = {0, 0, 19, -48, -55, -55, -61, -61, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr std::int8_t kSlashAdjust = -3;
+// row's entry here, for the digits of MimeAlphabet ("A" to "Z", "a" to "z", "0" to "9", "+") and
+// of Digits64 ("0" to "9", "A" to "Z", "a" to "z", "+"). "/", the last digit of both, is looked
+// up one row up, at entry 1 (no digit lies in that row).
+constexpr std::int8_t kMimeShift[16] = {0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr std::int8_t kDigitShift[16] = {0, 16, 19, -48, -55, -55, -61, -61,
+                                         0, 0,  0,  0,   0,   0,   0,   0};
 
 constexpr NibbleSet kMimeSet = MakeNibbleSet(MakeByteSet(MimeAlphabet));
 constexpr NibbleSet kDigitSet = MakeNibbleSet(MakeByteSet(Digits64));
@@ -114,13 +114,24 @@ __attribute__((target("avx2"))) bool AllInAvx2(const NibbleSet& set, const char*
   return true;
 }
 
-// The digit values of the 32 bytes at c, given their rows' shifts: c + shift[row], "/" three
-// less.
-__attribute__((target("avx2"))) inline __m256i DigitValues(__m256i c, __m256i shifts) {
-  const __m256i row = _mm256_and_si256(_mm256_srli_epi16(c, 4), _mm256_set1_epi8(0x0F));
-  const __m256i slash =
-      _mm256_and_si256(_mm256_cmpeq_epi8(c, _mm256_set1_epi8('/')), _mm256_set1_epi8(kSlashAdjust));
-  return _mm256_add_epi8(c, _mm256_add_epi8(_mm256_shuffle_epi8(shifts, row), slash));
+// The rows of the 32 bytes at c (their high halves).
+__attribute__((target("avx2"))) inline __m256i Rows(__m256i c) {
+  return _mm256_and_si256(_mm256_srli_epi16(c, 4), _mm256_set1_epi8(0x0F));
+}
+
+// Nonzero in every lane whose byte is a member, given the bytes' rows.
+__attribute__((target("avx2"))) inline __m256i Members(__m256i low, __m256i high, __m256i c,
+                                                       __m256i rows) {
+  return _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(c, _mm256_set1_epi8(0x0F))),
+                          _mm256_shuffle_epi8(high, rows));
+}
+
+// The digit values of the 32 bytes at c, given their rows and the rows' shifts: c plus the
+// shift of its row, "/" that of the row above.
+__attribute__((target("avx2"))) inline __m256i DigitValues(__m256i c, __m256i rows,
+                                                           __m256i shifts) {
+  const __m256i slash = _mm256_cmpeq_epi8(c, _mm256_set1_epi8('/'));  // -1 there
+  return _mm256_add_epi8(c, _mm256_shuffle_epi8(shifts, _mm256_add_epi8(rows, slash)));
 }
 
 __attribute__((target("avx2"))) std::size_t BitStreamBlocksAvx2(const char* in, std::size_t n,
@@ -137,8 +148,9 @@ __attribute__((target("avx2"))) std::size_t BitStreamBlocksAvx2(const char* in, 
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-    if (AnyZero(Members(low, high, c))) break;
-    const __m256i v = DigitValues(c, shifts);
+    const __m256i rows = Rows(c);
+    if (AnyZero(Members(low, high, c, rows))) break;
+    const __m256i v = DigitValues(c, rows, shifts);
     const __m256i words = _mm256_madd_epi16(_mm256_maddubs_epi16(v, pairWeights), wordWeights);
     const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(words, gather), join);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
@@ -148,29 +160,53 @@ __attribute__((target("avx2"))) std::size_t BitStreamBlocksAvx2(const char* in, 
   return i;
 }
 
+// The 32 bytes at c as 16 pairs of digits, each pair's value in the low byte of a 16-bit lane;
+// false (and nothing else) when they hold a space. A byte outside Digits64 is the digit -1:
+// all bits set, which modulo 256 sums the same; it sets foreign.
+__attribute__((target("avx2"), always_inline)) inline bool PairValues(__m256i c, __m256i low,
+                                                                      __m256i high, __m256i shifts,
+                                                                      __m256i& pairs,
+                                                                      __m256i& foreign) {
+  const __m256i rows = Rows(c);
+  const __m256i outside = _mm256_cmpeq_epi8(Members(low, high, c, rows), _mm256_setzero_si256());
+  if (!_mm256_testz_si256(outside, outside)) {  // rare: a space, or a byte outside Digits64
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, _mm256_set1_epi8(' '))) != 0) return false;
+    foreign = _mm256_or_si256(foreign, outside);
+  }
+  const __m256i v = _mm256_or_si256(DigitValues(c, rows, shifts), outside);
+  pairs = _mm256_and_si256(_mm256_maddubs_epi16(v, _mm256_set1_epi16(0x0140)),  // 64 a, 1 b
+                           _mm256_set1_epi16(0x00FF));
+  return true;
+}
+
 __attribute__((target("avx2"))) std::size_t CodePairBlocksAvx2(const char* in, std::size_t n,
                                                                char* out, bool& anyForeign) {
   const __m256i low = Table(kDigitSet.low.data()), high = Table(kDigitSet.high.data());
   const __m256i shifts = Table(kDigitShift);
-  const __m256i pairWeights =
-      _mm256_set1_epi16(0x0140);  // 64 for the first digit, 1 for the second
-  const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
-  __m256i seen = _mm256_setzero_si256();
+  __m256i foreign = _mm256_setzero_si256();
   std::size_t i = 0;
+  // 64 characters a step, their 32 bytes stored at once (the halves' packs put in order).
+  for (; i + 64 <= n; i += 64) {
+    __m256i a, b;
+    if (!PairValues(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)), low, high, shifts,
+                    a, foreign) ||
+        !PairValues(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 32)), low, high,
+                    shifts, b, foreign))
+      break;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8));
+    out += 32;
+  }
   for (; i + 32 <= n; i += 32) {
-    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, _mm256_set1_epi8(' '))) != 0) break;
-    // A byte outside Digits64 is the digit -1: all bits set, which modulo 256 sums the same.
-    const __m256i foreign = _mm256_cmpeq_epi8(Members(low, high, c), _mm256_setzero_si256());
-    seen = _mm256_or_si256(seen, foreign);
-    const __m256i v = _mm256_or_si256(DigitValues(c, shifts), foreign);
-    const __m256i pairs = _mm256_and_si256(_mm256_maddubs_epi16(v, pairWeights), lowBytes);
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i*>(out),
-        _mm_packus_epi16(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1)));
+    __m256i a;
+    if (!PairValues(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)), low, high, shifts,
+                    a, foreign))
+      break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_packus_epi16(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1)));
     out += 16;
   }
-  anyForeign |= !_mm256_testz_si256(seen, seen);
+  anyForeign |= !_mm256_testz_si256(foreign, foreign);
   return i;
 }
 
