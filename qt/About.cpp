@@ -1,6 +1,7 @@
 #include "qt/About.h"
 
 #include <QColor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
@@ -9,6 +10,7 @@
 #include <QWindow>
 
 #include "commands/KeySequence.h"
+#include "qt/Access.h"
 
 // The resources live in a static library; their initialiser has to be referenced to be linked.
 static void InitMorvaneResources() {
@@ -23,8 +25,6 @@ QImage Emblem() {
 }
 
 namespace {
-
-constexpr QRgb Green = qRgb(0x00, 0x80, 0x00);
 
 QFont LabelFont(std::initializer_list<const char*> families, int pixels, bool bold = false) {
   QFont font;
@@ -71,9 +71,6 @@ TfrmAbout::TfrmAbout(Dialogs& dialogs, UrlOpener& opener, QWidget* owner)
   setWindowTitle(QStringLiteral("About"));
   setFixedSize(ClientWidth, ClientHeight);
   setFont(AboutFont());
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  setPalette(palette);
   setAutoFillBackground(true);
 
   Label2 = new QLabel(QStringLiteral("Fernwick Brennix"), this);
@@ -81,26 +78,42 @@ TfrmAbout::TfrmAbout(Dialogs& dialogs, UrlOpener& opener, QWidget* owner)
   Label2->setGeometry(16, 8, 193, 17);
   Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label2->setFont(LabelFont({"Verdana", "NanumGothic"}, 12, true));
-  QPalette green = Label2->palette();
-  green.setColor(QPalette::WindowText, QColor(Green));
-  Label2->setPalette(green);
 
   Image1 = new QLabel(this);
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->setGeometry(24, 32, 180, 130);
   Image1->setPixmap(QPixmap::fromImage(Emblem()));
   Image1->setScaledContents(true);
+  Image1->setAccessibleName(QStringLiteral("Morvane emblem"));
+  Image1->setAccessibleDescription(QStringLiteral("a click closes the box"));
   Image1->installEventFilter(this);
 
-  Label1 = new QLabel(HomePageUrl().toString(), this);
+  auto* link = new AboutLink(HomePageUrl().toString(), this);
+  connect(link, &AboutLink::activated, this, &TfrmAbout::Label1Click);
+  link->setAccessibleDescription(QStringLiteral("opens the home page in the browser"));
+  Label1 = link;
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setGeometry(24, 168, 177, 16);
   Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  Label1->setFont(LabelFont({"Arial", "NanumGothic"}, 13));
+  QFont linkFont = LabelFont({"Arial", "NanumGothic"}, 13);
+  linkFont.setUnderline(true);
+  Label1->setFont(linkFont);
   Label1->setCursor(Qt::PointingHandCursor);
   Label1->installEventFilter(this);
 
+  ApplyColours();
   FormCreate();
+}
+
+void TfrmAbout::ApplyColours() {
+  const AboutColours colours = AboutPalette(QGuiApplication::palette());
+  setPalette(colours.box);
+  QPalette brand = colours.box;
+  brand.setColor(QPalette::WindowText, colours.brand);
+  Label2->setPalette(brand);
+  QPalette link = colours.box;
+  link.setColor(QPalette::WindowText, colours.link);
+  Label1->setPalette(link);
 }
 
 void TfrmAbout::FormCreate() {
@@ -181,6 +194,8 @@ void TfrmAbout::showEvent(QShowEvent* event) {
 }
 
 bool TfrmAbout::event(QEvent* event) {
+  // The user's colour scheme changed: the box's colours follow it.
+  if (event->type() == QEvent::ApplicationPaletteChange) ApplyColours();
   const bool result = QDialog::event(event);
   // The window manager reports the box's frame some time after it is on the screen; if it
   // differs from the guess, centre the box again with it. After that the box is the user's to

@@ -52,6 +52,8 @@ class TfrmAbout : public QDialog {
 
  private:
   void FormCreate();
+  // The box's colours under the application's palette.
+  void ApplyColours();
   // The frame around the box: its own once known, else the main window's.
   QMargins FrameMargins() const;
   void CentreOverOwner();

@@ -20,15 +20,14 @@
 #include <thread>
 
 #include "codepage/CodePage.h"
+#include "commands/Accessibility.h"
 #include "qt/About.h"
+#include "qt/Access.h"
 #include "qt/ByteFont.h"
 
 namespace morvane {
 
 namespace {
-
-// The desktop's light 3-D shade, the inner highlight of a raised edge.
-constexpr QRgb Colour3DLight = qRgb(0xE3, 0xE3, 0xE3);
 
 // Every button's field and click handler, in the table's order.
 constexpr auto Parts = form::Parts<TForm1, QPushButton*>();
@@ -37,9 +36,12 @@ QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QPlainTextEdit* MakeArea(QWidget* parent, const char* name) {
+QPlainTextEdit* MakeArea(QWidget* parent, const char* name, Area which) {
   auto* area = new QPlainTextEdit(parent);
   area->setObjectName(QString::fromLatin1(name));
+  // A screen reader says which area it is and what it is for; the frame shows the focus.
+  area->setAccessibleName(FromUtf8(AreaAccessibleName(which)));
+  area->setStyle(FocusFrameStyle());
   area->setGeometry(272, 24, 401, 185);
   area->setLineWrapMode(QPlainTextEdit::NoWrap);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -135,9 +137,8 @@ TForm1::TForm1(Dialogs& dialogs, UrlOpener& opener, const Settings& settings, QW
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Morvane v1.0 - Fernwick"));
   setFont(WindowFont());
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, QColor(Colour3DLight));
-  setPalette(palette);
+  InstallAccessibleObjects();
+  setPalette(WindowPalette(QGuiApplication::palette()));
   setAutoFillBackground(true);
   BuildControls();
   // Frame margins are unknown until the window is shown; until then the outer size is the
@@ -156,8 +157,11 @@ void TForm1::FormCreate() {
 void TForm1::BuildControls() {
   grbEncode = MakeGroup(this, "grbEncode", "plan text to be encoded", 16);
   grbDecode = MakeGroup(this, "grbDecode", "plain text to be decoded", 256);
-  mmEncode = MakeArea(grbEncode, "mmEncode");
-  mmDecode = MakeArea(grbDecode, "mmDecode");
+  mmEncode = MakeArea(grbEncode, "mmEncode", Area::Encode);
+  mmDecode = MakeArea(grbDecode, "mmDecode", Area::Decode);
+  announcer_ = new Announcer(this);
+  auto* keys =
+      new GridKeys(this, [this](const Button& button) { return ButtonWidget(button.name); });
   WatchForByteBoxes(mmEncode, writing_);
   WatchForByteBoxes(mmDecode, writing_);
 
@@ -183,6 +187,8 @@ void TForm1::BuildControls() {
     widget->setObjectName(FromUtf8(button->name));
     widget->setGeometry(button->left, button->top, button->width, button->height);
     widget->setAutoDefault(false);
+    widget->setAccessibleDescription(FromUtf8(GroupButtonDescription(button->group)));
+    widget->installEventFilter(keys);
     const auto& part = Parts[form::IndexOf(*button)];
     this->*(part.field) = widget;
     if (part.click) connect(widget, &QPushButton::clicked, this, part.click);
@@ -231,6 +237,9 @@ bool TForm1::WriteArea(Area area, std::string_view ansi) {
     ShowByteBoxes(edit, boxes);
   }
   edit->setPlainText(QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size())));
+  // A screen reader is told what the area holds now, though the focus stays where it is.
+  const std::u16string words = WrittenAnnouncement(area, ansi);
+  announcer_->Announce(QString::fromUtf16(words.data(), static_cast<qsizetype>(words.size())));
   return true;
 }
 
@@ -289,6 +298,9 @@ void TForm1::RunBusy(const std::function<void()>& job) {
 }
 
 bool TForm1::event(QEvent* e) {
+  // The user's colour scheme changed: the window's colours follow it.
+  if (e->type() == QEvent::ApplicationPaletteChange)
+    setPalette(WindowPalette(QGuiApplication::palette()));
   const bool result = QWidget::event(e);
   if (e->type() == QEvent::Show || e->type() == QEvent::Move) FitFrame();
   return result;

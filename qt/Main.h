@@ -23,6 +23,7 @@
 
 namespace morvane {
 
+class Announcer;
 class TfrmAbout;
 
 class TForm1 : public QWidget, public FrontEnd {
@@ -88,6 +89,8 @@ class TForm1 : public QWidget, public FrontEnd {
   Settings settings_;
   std::optional<PressFlow> presses_;
   TfrmAbout* aboutBox_ = nullptr;
+  // Tells a screen reader what a press wrote.
+  Announcer* announcer_ = nullptr;
   std::optional<QMargins> fittedMargins_;
   // True while WriteArea replaces an area's text.
   bool writing_ = false;

@@ -5,6 +5,8 @@
 
 #include "commands/KeySequence.h"
 #include "commands/MorvaneConfig.h"
+#include "win32/Access.h"
+#include "win32/Accessible.h"
 #include "win32/ControlIds.h"
 #include "win32/Services.h"
 
@@ -12,7 +14,6 @@ namespace morvane {
 
 namespace {
 
-constexpr COLORREF Green = RGB(0x00, 0x80, 0x00);
 // The program icon's one image is the emblem's PNG file itself.
 constexpr int EmblemImageId = 1;
 
@@ -46,6 +47,42 @@ template <typename T>
 void Release(T*& p) {
   if (p) p->Release();
   p = nullptr;
+}
+
+// The address reads as a link, takes the focus and shows it with a dotted frame.
+WNDPROC staticProc = nullptr;
+
+LRESULT CALLBACK LinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CallWindowProcW(staticProc, hwnd, msg, wParam, lParam);
+  switch (msg) {
+    case WM_PAINT:
+      if (GetFocus() == hwnd) {
+        // In the link's own colour, drawn over (not inverted), so that a partial repaint
+        // leaves it whole.
+        HDC dc = GetDC(hwnd);
+        SendMessageW(GetParent(hwnd), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                     reinterpret_cast<LPARAM>(hwnd));
+        HPEN pen = CreatePen(PS_DOT, 1, GetTextColor(dc));
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+        SetBkMode(dc, TRANSPARENT);
+        RECT r = {};
+        GetClientRect(hwnd, &r);
+        Rectangle(dc, r.left, r.top, r.right, r.bottom);
+        SelectObject(dc, oldBrush);
+        SelectObject(dc, oldPen);
+        DeleteObject(pen);
+        ReleaseDC(hwnd, dc);
+      }
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      InvalidateRect(hwnd, nullptr, TRUE);
+      break;
+    default:
+      break;
+  }
+  return result;
 }
 
 HWND MakeStatic(HWND parent, HINSTANCE instance, const std::wstring& text, DWORD style, int id) {
@@ -142,7 +179,7 @@ void TfrmAbout::FormCreate() {
 
 void TfrmAbout::Layout(UINT dpi) {
   HFONT brand = MakeFont(L"Verdana", 12, dpi, true);
-  HFONT link = MakeFont(L"Arial", 13, dpi);
+  HFONT link = MakeFont(L"Arial", 13, dpi, false, true);
   Place(Label2, Label2Rect, dpi);
   Place(Image1, Image1Rect, dpi);
   Place(Label1, Label1Rect, dpi);
@@ -170,10 +207,12 @@ void TfrmAbout::ShowModal() {
                (ownerRect.top + ownerRect.bottom - height) / 2, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
+  colours_ = AboutBoxColours();
   EnableWindow(owner_, FALSE);
   ShowWindow(hwnd_, SW_SHOW);
   SetForegroundWindow(hwnd_);
-  SetFocus(hwnd_);
+  // The link is the box's one control that takes the focus.
+  SetFocus(Label1);
   showing_ = true;
   MSG msg;
   while (showing_) {
@@ -185,6 +224,7 @@ void TfrmAbout::ShowModal() {
     }
     if (got < 0) break;
     const bool box = msg.hwnd == hwnd_ || IsChild(hwnd_, msg.hwnd);
+    if (box && LinkKey(msg)) continue;
     const bool untranslated = box && PreviewKey(msg);
     if (!untranslated) TranslateMessage(&msg);
     DispatchMessageW(&msg);
@@ -200,6 +240,23 @@ void TfrmAbout::Close() {
   if (!showing_) return;
   showing_ = false;
   PostMessageW(hwnd_, WM_NULL, 0, 0);
+}
+
+bool TfrmAbout::LinkKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN) return false;
+  const bool modified =
+      GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
+  // Tab and Shift+Tab go to the link, the one stop of the box.
+  if (msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0) {
+    SetFocus(Label1);
+    return true;
+  }
+  // Enter or Space on the link opens it, as a click does.
+  if (msg.hwnd == Label1 && !modified && (msg.wParam == VK_RETURN || msg.wParam == VK_SPACE)) {
+    if ((msg.lParam & (1L << 30)) == 0) Label1Click();
+    return true;
+  }
+  return false;
 }
 
 bool TfrmAbout::PreviewKey(const MSG& msg) {
@@ -274,8 +331,26 @@ LRESULT TfrmAbout::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
       Label2 = MakeStatic(hwnd_, instance_, L"Fernwick Brennix", SS_CENTER, controls::Label2);
       Image1 = MakeStatic(hwnd_, instance_, L"", SS_OWNERDRAW | SS_NOTIFY, controls::Image1);
-      Label1 = MakeStatic(hwnd_, instance_, Widen(config::HomeUrl), SS_CENTER | SS_NOTIFY,
-                          controls::Label1);
+      Label1 = MakeStatic(hwnd_, instance_, Widen(config::HomeUrl),
+                          SS_CENTER | SS_NOTIFY | WS_TABSTOP, controls::Label1);
+      {
+        WNDPROC previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(Label1, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LinkProc)));
+        if (!staticProc) staticProc = previous;
+        AccessibleFacts link;
+        link.role = ROLE_SYSTEM_LINK;
+        link.name = Widen(config::HomeUrl);
+        link.value = Widen(config::HomeUrl);
+        link.description = L"opens the home page in the browser";
+        link.defaultAction = L"Jump";
+        link.doDefault = [this] { Label1Click(); };
+        SetAccessibleFacts(Label1, std::move(link));
+        AccessibleFacts picture;
+        picture.role = ROLE_SYSTEM_GRAPHIC;
+        picture.name = L"Morvane emblem";
+        picture.description = L"a click closes the box";
+        SetAccessibleFacts(Image1, std::move(picture));
+      }
       Layout(WindowDpi(owner_));
       FormCreate();
       return 0;
@@ -293,13 +368,28 @@ LRESULT TfrmAbout::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (item->hwndItem == Image1) DrawImage(*item);
       return TRUE;
     }
+    case WM_ERASEBKGND: {
+      RECT client = {};
+      GetClientRect(hwnd_, &client);
+      FillRect(reinterpret_cast<HDC>(wParam), &client, background_.Of(colours_.background));
+      return 1;
+    }
     case WM_CTLCOLORSTATIC: {
       auto dc = reinterpret_cast<HDC>(wParam);
+      const auto control = reinterpret_cast<HWND>(lParam);
       SetBkMode(dc, TRANSPARENT);
-      SetTextColor(
-          dc, reinterpret_cast<HWND>(lParam) == Label2 ? Green : GetSysColor(COLOR_WINDOWTEXT));
-      return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+      SetBkColor(dc, colours_.background);
+      SetTextColor(dc, control == Label2   ? colours_.brand
+                       : control == Label1 ? colours_.link
+                                           : colours_.text);
+      return reinterpret_cast<LRESULT>(background_.Of(colours_.background));
     }
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+    case WM_THEMECHANGED:
+      colours_ = AboutBoxColours();
+      RedrawWindow(hwnd_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+      break;
     case WM_SETCURSOR:
       if (reinterpret_cast<HWND>(wParam) == Label1) {
         SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND)));

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "win32/Access.h"
+
 namespace morvane {
 
 class TfrmAbout {
@@ -48,6 +50,8 @@ class TfrmAbout {
   // Sees a key before the box handles it; true when the message is not to be translated into
   // characters.
   bool PreviewKey(const MSG& msg);
+  // Tab to the link, and Enter or Space on it; true when msg was used for them.
+  bool LinkKey(const MSG& msg);
   void DrawImage(const DRAWITEMSTRUCT& item) const;
 
   HINSTANCE instance_;
@@ -56,6 +60,8 @@ class TfrmAbout {
   HBITMAP emblem_ = nullptr;
   HFONT brandFont_ = nullptr;
   HFONT linkFont_ = nullptr;
+  Colours colours_ = AboutBoxColours();
+  SolidBrush background_;
   bool showing_ = false;
   // A key of the sequence went down with Ctrl and Alt held, and Alt is not yet released.
   bool chordHeld_ = false;

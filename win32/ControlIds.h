@@ -14,6 +14,11 @@ inline constexpr int GroupEncode = 10;
 inline constexpr int GroupDecode = 11;
 inline constexpr int AreaEncode = 12;
 inline constexpr int AreaDecode = 13;
+// The hidden labels that name the areas to a screen reader, each right before its area, and
+// the hidden object that says what a press wrote.
+inline constexpr int LabelEncode = 14;
+inline constexpr int LabelDecode = 15;
+inline constexpr int Announcement = 16;
 inline constexpr int FirstButton = 100;
 
 // About box.

@@ -1,8 +1,13 @@
 #include "win32/Main.h"
 
+#include <uxtheme.h>
+
 #include <exception>
 
+#include "commands/Accessibility.h"
 #include "win32/About.h"
+#include "win32/Access.h"
+#include "win32/Accessible.h"
 #include "win32/Busy.h"
 #include "win32/ControlIds.h"
 #include "win32/Services.h"
@@ -25,7 +30,18 @@ WNDPROC editProc = nullptr;
 
 // Tab moves to the next control, as in every other field of the window, and Escape is no
 // command of an area: both go to the window's keyboard navigation instead of the edit control.
+// The area with the focus is framed in the highlight colour.
 LRESULT CALLBACK AreaProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCPAINT) {
+    const LRESULT result = CallWindowProcW(editProc, hwnd, msg, wParam, lParam);
+    if (GetFocus() == hwnd) DrawFocusFrame(hwnd);
+    return result;
+  }
+  if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS) {
+    const LRESULT result = CallWindowProcW(editProc, hwnd, msg, wParam, lParam);
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+    return result;
+  }
   if (msg == WM_GETDLGCODE) {
     LRESULT code = CallWindowProcW(editProc, hwnd, msg, wParam, lParam);
     const auto* key = reinterpret_cast<const MSG*>(lParam);
@@ -45,7 +61,12 @@ HWND MakeChild(HWND parent, const wchar_t* cls, const std::wstring& text, DWORD 
       reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
 }
 
-HWND MakeArea(HWND parent, int id) {
+// An area, right after a hidden label that names it, as a screen reader looks for one; its
+// accessible object says the name too.
+HWND MakeArea(HWND parent, int id, int labelId, Area which) {
+  const std::wstring name = Widen(AreaAccessibleName(which));
+  HWND label = MakeChild(parent, L"STATIC", name, SS_NOPREFIX, labelId);
+  ShowWindow(label, SW_HIDE);
   HWND area = MakeChild(parent, L"EDIT", L"",
                         WS_TABSTOP | WS_HSCROLL | WS_VSCROLL | ES_MULTILINE | ES_AUTOHSCROLL |
                             ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL | WS_GROUP,
@@ -55,6 +76,9 @@ HWND MakeArea(HWND parent, int id) {
   WNDPROC previous = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(area, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AreaProc)));
   if (!editProc) editProc = previous;
+  AccessibleFacts facts;
+  facts.name = name;
+  SetAccessibleFacts(area, std::move(facts));
   return area;
 }
 
@@ -115,14 +139,14 @@ void TForm1::BuildControls() {
   // its buttons, then the window's own buttons, each run a group for the arrow keys. Tab stops
   // only at areas and buttons. The group boxes come last, under the controls drawn inside them,
   // so that they draw only their frames and captions around them.
-  mmEncode = MakeArea(hwnd_, controls::AreaEncode);
+  mmEncode = MakeArea(hwnd_, controls::AreaEncode, controls::LabelEncode, Area::Encode);
   bool decodeBuilt = false;
   bool windowGroup = false;
   // The table lists the buttons in the order of the tab chain.
   for (const Button& entry : Buttons()) {
     const Button* button = &entry;
     if (button->group != Group::Encode && !decodeBuilt) {
-      mmDecode = MakeArea(hwnd_, controls::AreaDecode);
+      mmDecode = MakeArea(hwnd_, controls::AreaDecode, controls::LabelDecode, Area::Decode);
       decodeBuilt = true;
     }
     DWORD style = WS_TABSTOP | BS_PUSHBUTTON;
@@ -131,14 +155,23 @@ void TForm1::BuildControls() {
       windowGroup = true;
     }
     const std::size_t index = form::IndexOf(*button);
-    this->*(Parts[index].field) =
+    HWND widget =
         MakeChild(hwnd_, L"BUTTON", Widen(button->caption), style, controls::ButtonIdAt(index));
+    this->*(Parts[index].field) = widget;
+    // A screen reader hears which way a group's button works.
+    AccessibleFacts facts;
+    facts.role = ROLE_SYSTEM_PUSHBUTTON;
+    if (const std::string_view words = GroupButtonDescription(button->group); !words.empty())
+      facts.description = Widen(words);
+    SetAccessibleFacts(widget, std::move(facts));
   }
-  if (!decodeBuilt) mmDecode = MakeArea(hwnd_, controls::AreaDecode);
+  if (!decodeBuilt)
+    mmDecode = MakeArea(hwnd_, controls::AreaDecode, controls::LabelDecode, Area::Decode);
   grbEncode = MakeChild(hwnd_, L"BUTTON", L"plan text to be encoded", BS_GROUPBOX | WS_GROUP,
                         controls::GroupEncode);
   grbDecode = MakeChild(hwnd_, L"BUTTON", L"plain text to be decoded", BS_GROUPBOX | WS_GROUP,
                         controls::GroupDecode);
+  announcer_.Create(hwnd_, controls::Announcement);
 }
 
 void TForm1::Layout(UINT dpi) {
@@ -156,7 +189,36 @@ void TForm1::Layout(UINT dpi) {
 }
 
 bool TForm1::PreTranslate(MSG& msg) {
-  return hwnd_ && IsDialogMessageW(hwnd_, &msg);
+  if (!hwnd_) return false;
+  // On a button of the table, Enter presses it as Space does, and the arrows move the focus to
+  // the neighbouring button of its group's grid (at the grid's edge it stays).
+  const bool modified =
+      GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
+  if (msg.message == WM_KEYDOWN && !modified && GetParent(msg.hwnd) == hwnd_ &&
+      controls::ButtonOfId(GetDlgCtrlID(msg.hwnd))) {
+    if (msg.wParam == VK_RETURN) {
+      const bool repeated = (msg.lParam & (1L << 30)) != 0;
+      if (!repeated) SendMessageW(msg.hwnd, BM_CLICK, 0, 0);
+      return true;
+    }
+    if (const int direction = ArrowDirection(msg.wParam); direction >= 0) {
+      if (HWND next = NeighbourOf(hwnd_, GetDlgCtrlID(msg.hwnd), direction)) SetFocus(next);
+      return true;
+    }
+  }
+  return IsDialogMessageW(hwnd_, &msg);
+}
+
+void TForm1::ApplyColours() {
+  colours_ = WindowColours();
+  // A visual style draws the group boxes' captions in its own colour: on the system's window
+  // colours they are drawn plainly, in the colours the window gives them.
+  for (HWND group : {grbEncode, grbDecode}) {
+    if (!group) continue;
+    SetWindowTheme(group, colours_.windowPair ? L"" : nullptr, colours_.windowPair ? L"" : nullptr);
+    DrawCaptionPlainly(group, colours_.windowPair);
+  }
+  if (hwnd_) RedrawWindow(hwnd_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 std::string TForm1::ReadArea(Area area) const {
@@ -172,8 +234,11 @@ std::string TForm1::ReadArea(Area area) const {
 }
 
 bool TForm1::WriteArea(Area area, std::string_view ansi) {
-  if (area == Area::Encode) return WriteAreaText(mmEncode, ansi);
-  if (area == Area::Decode) return WriteAreaText(mmDecode, ansi);
+  HWND edit = area == Area::Encode ? mmEncode : area == Area::Decode ? mmDecode : nullptr;
+  if (!edit) return true;
+  if (!WriteAreaText(edit, ansi)) return false;
+  // A screen reader is told what the area holds now, though the focus stays where it is.
+  announcer_.Announce(edit, WrittenAnnouncement(area, ansi));
   return true;
 }
 
@@ -241,6 +306,9 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       BuildControls();
       const UINT dpi = WindowDpi(hwnd_);
       Layout(dpi);
+      ApplyColours();
+      // The focus is shown from the start, not only once the keyboard has been used.
+      SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
       if (dpi != 96)
         SetWindowPos(hwnd_, nullptr, 0, 0, Scale(FormWidth, dpi), Scale(FormHeight, dpi),
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -250,14 +318,26 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       Command(LOWORD(wParam), HIWORD(wParam));
       return 0;
+    case WM_ERASEBKGND: {
+      RECT client = {};
+      GetClientRect(hwnd_, &client);
+      FillRect(reinterpret_cast<HDC>(wParam), &client, background_.Of(colours_.background));
+      return 1;
+    }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
       // The group boxes' captions and the buttons' corners on the window's own colour.
       auto dc = reinterpret_cast<HDC>(wParam);
-      SetBkColor(dc, GetSysColor(COLOR_3DLIGHT));
-      SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_3DLIGHT));
+      SetBkColor(dc, colours_.background);
+      SetTextColor(dc, colours_.text);
+      return reinterpret_cast<LRESULT>(background_.Of(colours_.background));
     }
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+    case WM_THEMECHANGED:
+      // The user chose other colours, or a high-contrast scheme: the window follows.
+      ApplyColours();
+      break;
     case WM_ACTIVATE:
       // The focused control is kept while the window is inactive; the first control of the tab
       // order has it at the start.

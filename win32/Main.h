@@ -15,6 +15,7 @@
 #include "commands/Commands.h"
 #include "commands/FormButtons.h"
 #include "commands/Press.h"
+#include "win32/Access.h"
 
 namespace morvane {
 
@@ -81,6 +82,8 @@ class TForm1 final : public FrontEnd {
   // Runs a command under the wait cursor on a worker, keeping the windows painted.
   void RunBusy(const std::function<void()>& job) override;
   void Command(int id, int code);
+  // Takes the colours of the user's scheme and repaints.
+  void ApplyColours();
 
   HINSTANCE instance_;
   Settings settings_;
@@ -89,6 +92,10 @@ class TForm1 final : public FrontEnd {
   HWND lastFocus_ = nullptr;
   std::optional<PressFlow> presses_;
   TfrmAbout* aboutBox_ = nullptr;
+  Colours colours_ = {};
+  SolidBrush background_;
+  // Tells a screen reader what a press wrote.
+  Announcer announcer_;
   bool waitCursor_ = false;    // the wait cursor is shown: the command itself runs
   bool closeWaiting_ = false;  // the window was asked to close while it ran
 };

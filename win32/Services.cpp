@@ -106,10 +106,10 @@ void Place(HWND control, const RECT& r, UINT dpi) {
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-HFONT MakeFont(const wchar_t* face, int pixels, UINT dpi, bool bold) {
-  return CreateFontW(-Scale(pixels, dpi), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, face);
+HFONT MakeFont(const wchar_t* face, int pixels, UINT dpi, bool bold, bool underline) {
+  return CreateFontW(-Scale(pixels, dpi), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, underline,
+                     FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                     CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
 }
 
 }  // namespace morvane

@@ -42,6 +42,7 @@ inline int Scale(int pixels, UINT dpi) {
 // Moves and sizes a control to r, a rectangle in 96-DPI pixels of its parent's client area.
 void Place(HWND control, const RECT& r, UINT dpi);
 // A font of the given character height in 96-DPI pixels, at dpi.
-HFONT MakeFont(const wchar_t* face, int pixels, UINT dpi, bool bold = false);
+HFONT MakeFont(const wchar_t* face, int pixels, UINT dpi, bool bold = false,
+               bool underline = false);
 
 }  // namespace morvane

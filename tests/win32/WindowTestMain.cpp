@@ -2,6 +2,7 @@
 // test and drive it from outside. MORVANE_EXE names the program; MORVANE_OPENED_LOG the file
 // where the recording browser writes every address it is handed.
 #include <gtest/gtest.h>
+#include <objbase.h>
 
 #include <cstdlib>
 
@@ -15,5 +16,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "MORVANE_EXE must name morvane.exe\n");
     return 2;
   }
+  // The accessible objects of the program are read through COM.
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   return RUN_ALL_TESTS();
 }
