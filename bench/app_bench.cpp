@@ -12,6 +12,7 @@
 #include "commands/Commands.h"
 #include "convbase/ConvBaseX.h"
 #include "hostinfo/MacIP.h"
+#include "tests/support/VectorPaths.h"
 
 namespace morvane::bench {
 namespace {
@@ -43,8 +44,11 @@ constexpr std::size_t kPiece = 256 << 10;
 void BM_AnsiToUrlUtf8(benchmark::State& state) {
   const std::string& in = Input(Kind::Ansi, Size(state));
   std::string out(AnsiToUrlUtf8Encoder::FeedBound(kPiece), '\0');
+  const kit::PathScope path(AnsiToUrlUtf8Kernels(), state.range(1) != 0
+                                                        ? kit::VectorPath::Sse2
+                                                        : kit::VectorPath::Portable);
   for (auto _ : state) {
-    AnsiToUrlUtf8Encoder encoder(state.range(1) != 0);
+    AnsiToUrlUtf8Encoder encoder;
     for (std::size_t at = 0; at < in.size(); at += kPiece)
       benchmark::DoNotOptimize(
           encoder.Feed(in.data() + at, std::min(kPiece, in.size() - at), out.data()));
@@ -59,9 +63,11 @@ BENCHMARK(BM_AnsiToUrlUtf8)->ArgNames({"size", "vector"})->ArgsProduct({{LargeSi
 void BM_UrlUtf8ToAnsi(benchmark::State& state) {
   const std::string in = UrlEncode(AnsiToUtf8(Input(Kind::Ansi, Size(state))));
   std::string out(UrlUtf8ToAnsiDecoder::FeedBound(kPiece), '\0');
-  CodePageAllowAvx2(state.range(3) != 0);
+  const kit::PathScope path(Utf8CheckKernels(), state.range(1) == 0   ? kit::VectorPath::Portable
+                                                : state.range(3) != 0 ? kit::VectorPath::Avx2
+                                                                      : kit::VectorPath::Sse2);
   for (auto _ : state) {
-    UrlUtf8ToAnsiDecoder decoder(state.range(1) != 0);
+    UrlUtf8ToAnsiDecoder decoder;
     for (std::size_t at = 0; at < in.size(); at += kPiece) {
       const std::size_t n = std::min(kPiece, in.size() - at);
       if (state.range(2))
@@ -71,7 +77,6 @@ void BM_UrlUtf8ToAnsi(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(decoder.Finish(out.data()));
   }
-  CodePageAllowAvx2(true);
   CountBytes(state, in.size());
 }
 BENCHMARK(BM_UrlUtf8ToAnsi)

@@ -12,6 +12,7 @@
 #include "crypto/CRC32Testing.h"
 #include "crypto/RC4.h"
 #include "crypto/UEncrypt.h"
+#include "tests/support/VectorPaths.h"
 
 namespace morvane::bench {
 namespace {
@@ -110,33 +111,28 @@ void BM_Core_CharCodes64Decoder(benchmark::State& state) {
 }
 BENCHMARK(BM_Core_CharCodes64Decoder)->Apply(Sizes);
 
-// ---- CRC-32: the run-time choice and both of its paths -------------------------------------
-
-void RunCrc(benchmark::State& state,
-            std::uint32_t (*update)(std::uint32_t, const void*, std::size_t)) {
-  const std::string& in = Input(Kind::Bytes, Size(state));
-  for (auto _ : state) benchmark::DoNotOptimize(update(0, in.data(), in.size()));
-  CountBytes(state, in.size());
-}
+// ---- CRC-32: the run-time choice and each of its paths ---------------------------------------
 
 void BM_Crc32Update(benchmark::State& state) {
-  RunCrc(state, Crc32Update);
+  const std::string& in = Input(Kind::Bytes, Size(state));
+  for (auto _ : state) benchmark::DoNotOptimize(Crc32Update(0, in.data(), in.size()));
+  CountBytes(state, in.size());
 }
 BENCHMARK(BM_Crc32Update)->Apply(Sizes);
 
-void BM_Crc32UpdatePortable(benchmark::State& state) {
-  RunCrc(state, Crc32UpdatePortable);
-}
-BENCHMARK(BM_Crc32UpdatePortable)->Apply(Sizes);
-
-void BM_Crc32UpdateClmul(benchmark::State& state) {
-  if (!Crc32HasClmul()) {
-    state.SkipWithError("no carry-less multiply on this processor");
+// The path of its argument, 0 portable, 1 Clmul, 2 Vpclmul.
+void BM_Crc32UpdateOnPath(benchmark::State& state) {
+  const auto paths = Crc32Kernels().Paths();
+  const auto at = static_cast<std::size_t>(state.range(1));
+  if (at >= paths.size() || !dispatch::Runs(paths[at])) {
+    state.SkipWithError("the processor does not run this path");
     return;
   }
-  RunCrc(state, Crc32UpdateClmul);
+  const kit::PathScope scope(Crc32Kernels(), paths[at]);
+  state.SetLabel(std::string(kit::PathName(paths[at])));
+  BM_Crc32Update(state);
 }
-BENCHMARK(BM_Crc32UpdateClmul)->Apply(Sizes);
+BENCHMARK(BM_Crc32UpdateOnPath)->ArgNames({"size", "path"})->ArgsProduct({{LargeSize}, {0, 1, 2}});
 
 // ---- RC4, hexadecimal, NOT and XOR over caller buffers ---------------------------------------
 

@@ -1,7 +1,7 @@
 // morvane-cli: the buttons of the main window on the command line.
 //
 //   morvane-cli GROUP COMMAND [options] [FILE]
-//   morvane-cli mac-address
+//   morvane-cli WINDOW-COMMAND
 //   morvane-cli --help | --version
 #include <errno.h>
 #include <sys/stat.h>
@@ -12,9 +12,11 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/CliPlatform.h"
@@ -23,7 +25,6 @@
 #include "commands/MorvaneConfig.h"
 #include "commands/Streaming.h"
 #include "common/HexDigit.h"
-#include "convbase/ConvBaseX.h"
 
 namespace morvane {
 namespace {
@@ -39,10 +40,23 @@ constexpr int ExitChanged = 75;
 
 constexpr unsigned MaxThreads = 64;
 
-constexpr std::string_view Usage =
-    "usage: morvane-cli GROUP COMMAND [options] [FILE]\n"
-    "       morvane-cli mac-address\n"
-    "       morvane-cli --help | --version\n";
+// The commands of a group that morvane-cli offers: the group's buttons that it names, in the
+// table's order, then those of no button.
+std::vector<const Button*> CliCommands(Group group) {
+  std::vector<const Button*> commands;
+  for (const std::span<const Button> table : {Buttons(), CommandsOfNoButton()})
+    for (const Button& b : table)
+      if (b.group == group && !b.cliName.empty()) commands.push_back(&b);
+  return commands;
+}
+
+// The usage lines: a command of a group, each command of the window's own buttons, help.
+std::string Usage() {
+  std::string usage = "usage: morvane-cli GROUP COMMAND [options] [FILE]\n";
+  for (const Button* b : CliCommands(Group::Window))
+    usage += "       morvane-cli " + std::string(b->cliName) + "\n";
+  return usage + "       morvane-cli --help | --version\n";
+}
 
 // Writes all of data to fd; false on failure.
 bool WriteAll(int fd, std::string_view data) {
@@ -63,7 +77,7 @@ void Err(std::string_view text) {
 
 int UsageError(const std::string& reason) {
   Err("morvane-cli: " + reason + "\n");
-  Err(Usage);
+  Err(Usage());
   return ExitUsage;
 }
 
@@ -108,11 +122,13 @@ bool ReadAll(int fd, std::string& text) {
 }
 
 // Reads from fd in small steps, without reserving room for the whole input, until the end or
-// until done(text) says that the bytes read so far decide the outcome.
+// until done(text, fresh) says that the bytes read so far (text, whose newest step is fresh)
+// decide the outcome.
 template <class Done>
 bool ReadUntil(int fd, std::string& text, Done done) {
   char step[64 * 1024];
-  while (!done(text)) {
+  std::size_t fresh = 0;
+  while (!done(std::string_view(text), std::string_view(text).substr(text.size() - fresh))) {
     const long n = cli::ReadSome(fd, step, sizeof step);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -120,6 +136,7 @@ bool ReadUntil(int fd, std::string& text, Done done) {
     }
     if (n == 0) break;
     text.append(step, static_cast<std::size_t>(n));
+    fresh = static_cast<std::size_t>(n);
   }
   return true;
 }
@@ -228,15 +245,87 @@ int WriteAnswer(std::string_view text) {
   return WriteAll(1, text) ? ExitWritten : CannotWrite(std::strerror(errno));
 }
 
+// The words of the commands that pred picks, each once, joined by sep.
+template <class Pred>
+std::string CommandWords(Pred pred, std::string_view sep) {
+  std::vector<std::string_view> words;
+  for (Group g : {Group::Encode, Group::Decode, Group::Window})
+    for (const Button* b : CliCommands(g))
+      if (pred(*b) && std::find(words.begin(), words.end(), b->cliName) == words.end())
+        words.push_back(b->cliName);
+  std::string joined;
+  for (std::string_view w : words)
+    joined += (joined.empty() ? "" : std::string(sep)) + std::string(w);
+  return joined;
+}
+
+// The commands that take --base, as the messages and the help name them.
+std::string BaseCommands() {
+  return CommandWords(TakesBase, " and ");
+}
+
+// "decode base64, rc4, ...": the checked decoders, in the table's order.
+std::string CheckedDecoders() {
+  return "decode " + CommandWords(IsChecked, ", ");
+}
+
+// "decode rc4 and utf8 write the empty text ...; decode xx and mime decode line breaks as
+// data": the decoders' silent rules, each with the commands that follow it, in the table's
+// order.
+std::string SilentRules() {
+  std::vector<std::pair<std::string_view, std::vector<std::string_view>>> rules;
+  for (const Button* b : CliCommands(Group::Decode)) {
+    const std::string_view rule = SilentRule(*b);
+    if (rule.empty()) continue;
+    auto it =
+        std::find_if(rules.begin(), rules.end(), [&](const auto& r) { return r.first == rule; });
+    if (it == rules.end()) it = rules.insert(rules.end(), {rule, {}});
+    it->second.push_back(b->cliName);
+  }
+  std::string text;
+  for (const auto& [rule, words] : rules) {
+    if (!text.empty()) text += "; ";
+    text += "decode ";
+    for (std::size_t i = 0; i < words.size(); ++i)
+      text += std::string(i == 0                  ? ""
+                          : i + 1 == words.size() ? " and "
+                                                  : ", ") +
+              std::string(words[i]);
+    text += " " + std::string(rule);
+  }
+  return text;
+}
+
+// The paragraph in lines of at most 90 characters, broken at spaces.
+std::string Wrapped(const std::string& paragraph) {
+  constexpr std::size_t kWidth = 90;
+  std::string text, line;
+  std::size_t at = 0;
+  while (at < paragraph.size()) {
+    std::size_t end = paragraph.find(' ', at);
+    if (end == std::string::npos) end = paragraph.size();
+    const std::string word = paragraph.substr(at, end - at);
+    if (!line.empty() && line.size() + 1 + word.size() > kWidth) {
+      text += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    at = end + 1;
+  }
+  return text + line + "\n";
+}
+
 std::string Help() {
-  std::string h(Usage);
+  std::string h = Usage();
   h += "\nRuns one button of the Morvane window on the bytes of FILE, or of standard input when\n"
        "FILE is absent or \"-\", and writes the result to standard output as bytes, with nothing\n"
        "added. encode runs a button of the upper group, decode one of the lower group.\n"
        "\nOptions (anywhere on the line):\n"
        "  --rc4-key HEX   RC4 key, exactly 10 hexadecimal digits (default: the build's)\n"
        "  --xor-key N     XOR key, 0 to 65535, decimal or 0x hexadecimal (default: the build's)\n"
-       "  --base B        base of codes: 8, 16, 32 or 64\n"
+       "  --base B        base of " +
+       BaseCommands() +
+       ": 8, 16, 32 or 64\n"
        "  --threads N     threads a long input is converted on, 1 to 64 (default: the\n"
        "                  processor's, at most " +
        std::to_string(MaxDefaultThreads) +
@@ -248,35 +337,31 @@ std::string Help() {
        "permission, a read error, or the same file as standard output), 70 out of memory, 73 no\n"
        "room for the temporary file, 74 the result could not be written, 75 the input file\n"
        "changed while it was read.\n"
-       "\nThe checked decoders (decode base64, rc4, xor-hex, not-hex, utf8) write nothing unless\n"
-       "the whole input passes their check: a file is read twice (checked, then converted), and\n"
-       "the result of a pipe is held back, beyond a few MiB in an unnamed temporary file in\n"
+       "\n" +
+       Wrapped("The checked decoders (" + CheckedDecoders() +
+               ") write nothing unless the whole input passes their check: a file is read "
+               "twice (checked, then converted), and the result of a pipe is held back, beyond "
+               "a few MiB in an unnamed temporary file in "
 #ifdef _WIN32
-       "the folder TMP or TEMP names. Silent rules: decode mime and xx decode line breaks as\n"
-       "data; decode rc4 and utf8 write the empty text, with status 0, for input they cannot\n"
-       "decode.\n"
+               "the folder TMP or TEMP names. "
 #else
-       "$TMPDIR (default /tmp). Silent rules: decode mime and xx decode line breaks as data;\n"
-       "decode rc4 and utf8 write the empty text, with status 0, for input they cannot decode.\n"
+               "$TMPDIR (default /tmp). "
 #endif
+               "Silent rules: " +
+               SilentRules() + ".") +
        "\nCommands:\n";
   auto line = [&](std::string_view group, std::string_view name, std::string_view what) {
     std::string left = std::string(group) + " " + std::string(name);
     left.resize(std::max<std::size_t>(left.size() + 1, 22), ' ');
     h += "  " + left + std::string(what) + "\n";
   };
-  for (const Button& b : Buttons())
-    if (b.group == Group::Encode && !b.cliName.empty()) line("encode", b.cliName, Describe(b));
-  line("encode", "codes", "every byte as a character code in base B (--base), no check");
-  for (const Button& b : Buttons())
-    if (b.group == Group::Decode && !b.cliName.empty()) line("decode", b.cliName, Describe(b));
-  line("decode", "codes", "character codes in base B (--base) back to text, no check");
-  for (const Button& b : Buttons())
-    if (b.group == Group::Window && !b.cliName.empty()) {
-      std::string left(b.cliName);
-      left.resize(22, ' ');
-      h += "  " + left + std::string(Describe(b)) + "\n";
-    }
+  for (const Button* b : CliCommands(Group::Encode)) line("encode", b->cliName, Describe(*b));
+  for (const Button* b : CliCommands(Group::Decode)) line("decode", b->cliName, Describe(*b));
+  for (const Button* b : CliCommands(Group::Window)) {
+    std::string left(b->cliName);
+    left.resize(22, ' ');
+    h += "  " + left + std::string(Describe(*b)) + "\n";
+  }
   return h;
 }
 
@@ -299,11 +384,11 @@ int Emit(const Outcome& outcome) {
 // What the command line asks for once its options are read.
 struct Invocation {
   Settings settings = BuildSettings();
-  std::optional<std::uint8_t> base;        // --base, for the codes commands
+  std::optional<std::uint8_t> base;        // --base, for the commands that take it
   Parallelism parallel{DefaultThreads()};  // --threads
   std::vector<std::string_view> operands;
   // Resolved from the operands:
-  const Button* button = nullptr;  // null for the codes commands
+  const Button* button = nullptr;
   Group group = Group::Window;
   std::size_t fileAt = 2;  // the index of the FILE operand
 };
@@ -382,21 +467,22 @@ std::optional<int> ResolveCommand(Invocation& call) {
     call.group = groupName == "encode" ? Group::Encode : Group::Decode;
     if (operands.size() < 2) return UsageError("missing COMMAND after " + std::string(groupName));
     const std::string_view command = operands[1];
-    if (command != "codes") {
-      call.button = FindCliCommand(call.group, command);
-      if (!call.button)
-        return UsageError("unknown command '" + std::string(groupName) + " " +
-                          std::string(command) + "'");
-      if (call.base) return UsageError("--base is only accepted with codes");
-    } else if (!call.base) {
-      return UsageError("codes needs --base 8, 16, 32 or 64");
-    }
+    call.button = FindCliCommand(call.group, command);
+    if (!call.button)
+      return UsageError("unknown command '" + std::string(groupName) + " " + std::string(command) +
+                        "'");
   } else if (const Button* b = FindCliCommand(Group::Window, groupName)) {
     call.button = b;
     call.fileAt = 1;
-    if (call.base) return UsageError("--base is only accepted with codes");
   } else {
     return UsageError("unknown command '" + std::string(groupName) + "'");
+  }
+  if (TakesBase(*call.button)) {
+    if (!call.base)
+      return UsageError(std::string(call.button->cliName) + " needs --base 8, 16, 32 or 64");
+    call.settings.codesBase = *call.base;
+  } else if (call.base) {
+    return UsageError("--base is only accepted with " + BaseCommands());
   }
   if (operands.size() > call.fileAt + 1 ||
       (call.group == Group::Window && operands.size() > call.fileAt))
@@ -428,7 +514,7 @@ std::optional<int> OpenInput(const Invocation& call, Input& input) {
     if (input.fd < 0) return input.CannotRead(std::strerror(errno));
   }
   // A command that reads no text leaves standard input alone, whatever it is.
-  const bool readsText = !call.button || call.button->reads != Area::None;
+  const bool readsText = call.button->reads != Area::None;
   if (!readsText && input.path.empty()) return std::nullopt;
   struct stat in;
   if (::fstat(input.fd, &in) != 0) return input.CannotRead(std::strerror(errno));
@@ -438,39 +524,16 @@ std::optional<int> OpenInput(const Invocation& call, Input& input) {
   return std::nullopt;
 }
 
-// True when the bytes read so far decide the outcome of a whole-text command, so that the rest
-// of the input need not be read (nor held).
-bool Decided(const Button& button, std::string_view text) {
-  // More than 45 bytes are too long, whatever follows.
-  if (button.group == Group::Encode && button.cliName == "uu") return text.size() > 45;
-  if (button.group == Group::Decode && button.cliName == "uu") {
-    if (text.empty()) return false;
-    const auto f = static_cast<unsigned char>(text[0]);
-    if (f < '!' || f > 'a') return true;  // refused at once
-    // The length character says how many bytes come out, and so how much of the body counts;
-    // under "`" the whole body decodes.
-    return f != '`' && text.size() >= 1 + 4 * ((f - 32u + 2) / 3);
-  }
-  // The number bases: a character that fails the validity check decides it. Only the newest
-  // step of bytes needs a look.
-  if (button.validBase != 0) {
-    const std::size_t newest = std::min<std::size_t>(text.size(), 64 * 1024);
-    return !IsValidNumber(text.substr(text.size() - newest), button.validBase);
-  }
-  return false;
-}
-
 // Runs the command: in pieces from the input to standard output where it streams, else on the
 // whole text read at once.
 int Dispatch(const Invocation& call, Input& input) {
-  const Button* button = call.button;
-  const bool readsText = !button || button->reads != Area::None;
-  if (readsText && (!button || IsStreamed(*button))) {
+  const Button& button = *call.button;
+  const bool readsText = button.reads != Area::None;
+  if (readsText && IsStreamed(button)) {
     FdSource source(input.fd);
     FdSink sink(1);
     try {
-      if (!button) return Emit(RunCharCodesStreamed(call.group, *call.base, source, sink));
-      return Emit(RunStreamed(*button, call.settings, source, sink, DefaultPieceSize,
+      return Emit(RunStreamed(button, call.settings, source, sink, DefaultPieceSize,
                               MakeTempFileSpill, HoldLimit, call.parallel));
     } catch (const InputError& e) {
       return input.CannotRead(e.what());
@@ -489,15 +552,17 @@ int Dispatch(const Invocation& call, Input& input) {
 
   std::string text;
   if (readsText) {
-    const bool early = button->cliName == "uu" || button->validBase != 0;
-    const bool read =
-        early ? ReadUntil(input.fd, text, [&](const std::string& t) { return Decided(*button, t); })
-              : ReadAll(input.fd, text);
+    const bool read = DecidesEarly(button)
+                          ? ReadUntil(input.fd, text,
+                                      [&](std::string_view read, std::string_view fresh) {
+                                        return DecidedEarly(button, read, fresh);
+                                      })
+                          : ReadAll(input.fd, text);
     if (!read) return input.CannotRead(std::strerror(errno));
   }
   if (input.fd != 0) ::close(input.fd);
   CommandLayer layer(call.settings);
-  return Emit(layer.Run(*button, text));
+  return Emit(layer.Run(button, text));
 }
 
 // The command line without the program's name.

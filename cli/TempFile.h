@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "commands/Streaming.h"
+#include "commands/Streams.h"
 
 namespace morvane {
 

@@ -35,11 +35,9 @@ std::size_t DecodeAnsi(const unsigned char* bytes, std::size_t length, char16_t&
 
 // UrlEncode(AnsiToUtf8(text)) in one pass and in pieces, as AnsiToUtf8Converter and UrlEncoder
 // one after the other give it for every split of a text. The vector path finds the characters
-// of 64 bytes at a time where the processor has one; false keeps it on the portable path. Both
-// give the same bytes.
+// of 64 bytes at a time (AnsiToUrlUtf8Kernels); the portable one gives the same bytes.
 class AnsiToUrlUtf8Encoder {
  public:
-  explicit AnsiToUrlUtf8Encoder(bool vector = true);
   // A byte gives at most three UTF-8 bytes of three characters each; the store of a character
   // may reach 16 bytes past its end.
   static constexpr std::size_t FeedBound(std::size_t n) { return 9 * n + 9 + 16; }
@@ -51,7 +49,6 @@ class AnsiToUrlUtf8Encoder {
   static std::size_t LastCut(const char* in, std::size_t n);
 
  private:
-  bool vector_;
   bool held_ = false;
   unsigned char lead_ = 0;
 };
@@ -84,10 +81,9 @@ class Utf8ToAnsiConverter {
 // one after the other give it for every split of a text, Malformed() included. Characters
 // written as escapes of one to three UTF-8 bytes, "+" and ASCII go straight to the code page;
 // the rest goes through the two cores. Scan judges 64 bytes a step in vector registers where
-// the processor has them; false keeps it on the character loop. Both judge every text alike.
+// the processor has them (Utf8CheckKernels); the character loop alone judges every text alike.
 class UrlUtf8ToAnsiDecoder {
  public:
-  explicit UrlUtf8ToAnsiDecoder(bool vector = true) : vector_(vector) {}
   static constexpr std::size_t FeedBound(std::size_t n) { return n + 2; }
   static constexpr std::size_t FinishBound() { return 0; }
   std::size_t Feed(const char* in, std::size_t n, char* out);
@@ -104,7 +100,6 @@ class UrlUtf8ToAnsiDecoder {
  private:
   template <bool kWrite>
   std::size_t Run(const char* in, std::size_t n, char* out);
-  bool vector_;
   UrlDecoder url_;
   Utf8ToAnsiConverter utf8_;
 };

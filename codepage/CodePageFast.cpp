@@ -5,7 +5,8 @@
 // writes, already percent encoded, and how many bytes it takes. It is derived once from the code
 // page layer and the URL encoder, so it holds no conversion of its own. Deriving the loops'
 // tables takes longer than a short input takes through the cores, so a piece shorter than
-// TablesFrom() bytes goes through the cores, and the tables are made for the first longer one.
+// kCodePageTablesFrom bytes goes through the cores, and the tables are made for the first longer
+// one.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -18,7 +19,7 @@
 #include "codepage/CodePageDetail.h"
 #include "codepage/CodePageTables.h"
 #include "codepage/CodePageTesting.h"
-#include "common/CpuFeatures.h"
+#include "common/Dispatch.h"
 #include "common/HexDigit.h"
 #include "common/HexDigitSimd.h"
 #include "convbase/ConvBaseCores.h"
@@ -194,6 +195,17 @@ const unsigned char* Vector(const UrlTable& t, const unsigned char* p, const uns
 }
 
 #endif
+
+// The 64-byte windows of AnsiToUrlUtf8Encoder::Feed: none on the portable path.
+using Windows = const unsigned char* (*)(const UrlTable& t, const unsigned char* p,
+                                         const unsigned char* end, char*& w);
+constexpr dispatch::Entry<Windows> kWindowsEntries[] = {
+    {dispatch::Path::Portable, nullptr},
+#if MORVANE_CODEPAGE_X86
+    {dispatch::Path::Sse2, Vector},
+#endif
+};
+constinit dispatch::Table kWindows(kWindowsEntries);
 
 }  // namespace
 
@@ -525,17 +537,22 @@ __attribute__((target("avx2"))) const unsigned char* SkipRegularAvx2(const unsig
   return SkipRegularBlocks<true>(p, end);
 }
 
-std::atomic<bool> allowAvx2{true};
-
-bool UseAvx2() {
-  return CodePageHasAvx2() && allowAvx2.load(std::memory_order_relaxed);
-}
-
 // A stretch of at most this many bytes goes through the character-by-character loop before the
 // block loop is tried again.
 constexpr std::size_t kCharacterStretch = 128;
 
 #endif
+
+// The block path of UrlUtf8ToAnsiDecoder::Scan: none on the portable path.
+using Skip = const unsigned char* (*)(const unsigned char* p, const unsigned char* end);
+constexpr dispatch::Entry<Skip> kSkipEntries[] = {
+    {dispatch::Path::Portable, nullptr},
+#if MORVANE_CODEPAGE_X86
+    {dispatch::Path::Sse2, SkipRegular},
+    {dispatch::Path::Avx2, SkipRegularAvx2},
+#endif
+};
+constinit dispatch::Table kSkip(kSkipEntries);
 
 }  // namespace
 
@@ -547,24 +564,20 @@ void CodePageSetTablesFrom(std::size_t bytes) {
   tablesFrom.store(bytes, std::memory_order_relaxed);
 }
 
+std::size_t CodePageTablesFrom() {
+  return tablesFrom.load(std::memory_order_relaxed);
+}
+
 bool detail::TablesPay(std::size_t n) {
-  return n >= tablesFrom.load(std::memory_order_relaxed);
+  return n >= CodePageTablesFrom();
 }
 
-bool CodePageHasAvx2() {
-#if MORVANE_CODEPAGE_X86
-  return cpu::HasAvx2();
-#else
-  return false;
-#endif
+dispatch::Choice& Utf8CheckKernels() {
+  return kSkip;
 }
 
-void CodePageAllowAvx2(bool allow) {
-#if MORVANE_CODEPAGE_X86
-  allowAvx2.store(allow, std::memory_order_relaxed);
-#else
-  (void)allow;
-#endif
+dispatch::Choice& AnsiToUrlUtf8Kernels() {
+  return kWindows;
 }
 
 template <bool kWrite>
@@ -573,12 +586,13 @@ std::size_t UrlUtf8ToAnsiDecoder::Run(const char* in, std::size_t n, char* out) 
   const unsigned char* end = p + n;
   char* w = out;
   const bool fast = detail::TablesPay(n);
+  const Skip skip = kWrite ? nullptr : kSkip.Active();
   while (p != end && !utf8_.Malformed()) {
     if (fast && url_.Idle() && utf8_.Idle()) {
       const unsigned char* limit = end;
 #if MORVANE_CODEPAGE_X86
-      if (!kWrite && vector_) {
-        p = UseAvx2() ? SkipRegularAvx2(p, end) : SkipRegular(p, end);
+      if (skip) {
+        p = skip(p, end);
         if (static_cast<std::size_t>(end - p) > kCharacterStretch) limit = p + kCharacterStretch;
       }
 #endif
@@ -621,8 +635,6 @@ std::size_t UrlUtf8ToAnsiDecoder::Finish(char* out) {
   url_.Finish(out);
   return utf8_.Finish(out);
 }
-
-AnsiToUrlUtf8Encoder::AnsiToUrlUtf8Encoder(bool vector) : vector_(vector) {}
 
 namespace {
 
@@ -689,9 +701,9 @@ std::size_t AnsiToUrlUtf8Encoder::Feed(const char* in, std::size_t n, char* out)
     w = Put(e, w);
     p += (e.step & kStepMask) - 1;
   }
-#if MORVANE_CODEPAGE_X86
-  if (vector_ && t.vectorOk) p = Vector(t, p, end, w);
-#endif
+  if (t.vectorOk) {
+    if (const Windows windows = kWindows.Active()) p = windows(t, p, end, w);
+  }
   p = Portable(t, p, end, w);
   if (p != end) {  // the last byte: a character of its own, or a lead byte the next piece pairs
     if (t.single[*p]) {

@@ -1,6 +1,6 @@
 // The code page as constant lookup tables, written at build time by codepage_tablegen
 // (CodePageTableGen.cpp) from the platform's conversion of every byte, byte pair and UTF-16
-// unit (CodePagePlatform.h). Internal to the command layer.
+// unit (CodePagePlatform.h). Internal to the code page layer.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,12 @@
-// Entry points of the code page layer's fast loops that exist only so that tests, fuzz targets
-// and benchmarks can pin down which path runs. Not part of the layer's interface: nothing
-// outside those three includes this header.
+// The choice of the kernels of the code page layer's fast loops, and of the piece length from
+// which they run, for the tests, fuzz targets and benchmarks that force each of them in turn.
+// Not part of the layer's interface: nothing outside those three (and the layer itself)
+// includes this header.
 #pragma once
 
 #include <cstddef>
+
+#include "common/Dispatch.h"
 
 namespace morvane {
 
@@ -14,12 +17,13 @@ inline constexpr std::size_t kCodePageTablesFrom = 16 * 1024;
 // The piece length from which the fast loops run: 0 for every piece, SIZE_MAX for none.
 // Affects every encoder and decoder from its next Feed or Scan.
 void CodePageSetTablesFrom(std::size_t bytes);
+// The piece length from which the fast loops run now.
+std::size_t CodePageTablesFrom();
 
-// UrlUtf8ToAnsiDecoder's block path runs on AVX2 where the processor has it, else on SSE2;
-// both judge the same blocks. Whether this processor runs the AVX2 one.
-bool CodePageHasAvx2();
-// false makes the block path take SSE2 even where AVX2 runs, true (the default) lets it take
-// AVX2 where it runs. Affects every decoder from its next Feed or Scan.
-void CodePageAllowAvx2(bool allow);
+// The block path of UrlUtf8ToAnsiDecoder::Scan: Portable (the character loop alone), Sse2 and
+// Avx2, which judge the same blocks. Read at every Scan.
+dispatch::Choice& Utf8CheckKernels();
+// The 64-byte windows of AnsiToUrlUtf8Encoder: Portable (none) and Sse2. Read at every Feed.
+dispatch::Choice& AnsiToUrlUtf8Kernels();
 
 }  // namespace morvane

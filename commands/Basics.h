@@ -24,9 +24,15 @@ struct Outcome {
   std::string text;
 };
 
+class AdapterPlatform;  // hostinfo/MacIP.h
+
+// The keys a command runs under, the base of the character-code commands, and where the
+// adapter address comes from.
 struct Settings {
   std::array<std::uint8_t, 5> rc4Key{};
   std::uint16_t xorKey = 0;
+  std::uint8_t codesBase = 64;          // 8, 16, 32 or 64
+  AdapterPlatform* adapters = nullptr;  // null: the system's adapters
 };
 
 inline constexpr std::string_view InputMissingMessage = "유효한 입력값을 입력해주세요";

@@ -29,6 +29,8 @@ constexpr std::string_view NotHexa = "16진수 코드가 아닙니니다.";
 
 using pipeline::AlphabetCheck;
 using pipeline::Base64DecodeStage;
+using pipeline::CodesDecodeStage;
+using pipeline::CodesEncodeStage;
 using pipeline::CoreStage;
 using pipeline::Crc32Stage;
 using pipeline::HexCheck;
@@ -69,6 +71,18 @@ std::size_t AfterWholePairs(const char*, std::size_t n) {  // hexadecimal pairs
   return n - n % 2;
 }
 
+// The number bases need the whole text, but IsValidNumber judges each character on its own: the
+// first one that fails decides the outcome.
+template <std::uint8_t kBase>
+bool NumberDecided(std::string_view, std::string_view fresh) {
+  return !IsValidNumber(fresh, kBase);
+}
+
+// The silent rules of the decoders, as morvane-cli --help says them of several at once.
+constexpr std::string_view kLineBreaksAsData = "decode line breaks as data";
+constexpr std::string_view kEmptyWhenRefused =
+    "write the empty text, with status 0, for input they cannot decode";
+
 constexpr Operation NotReady(std::string_view cli) {
   return {.cliName = cli,
           .description = "answers \"준비중입니다.\" (not offered)",
@@ -103,37 +117,43 @@ constexpr Operation kDecimalToBinary{
     .description = "decimal number in binary, groups of 8 digits",
     .validBase = 10,
     .validMessage = NotDecimal,
-    .whole = [](std::string_view text, const Settings&) { return DecimalToBase(text, 2); }};
+    .whole = [](std::string_view text, const Settings&) { return DecimalToBase(text, 2); },
+    .decided = NumberDecided<10>};
 constexpr Operation kDecimalToOctal{
     .cliName = "octal",
     .description = "decimal number in octal, groups of 3 digits",
     .validBase = 10,
     .validMessage = NotDecimal,
-    .whole = [](std::string_view text, const Settings&) { return DecimalToBase(text, 8); }};
+    .whole = [](std::string_view text, const Settings&) { return DecimalToBase(text, 8); },
+    .decided = NumberDecided<10>};
 constexpr Operation kDecimalToHexa{
     .cliName = "hexa",
     .description = "decimal number in hexadecimal, groups of 2 digits",
     .validBase = 10,
     .validMessage = NotDecimal,
-    .whole = [](std::string_view text, const Settings&) { return DecimalToBase(text, 16); }};
+    .whole = [](std::string_view text, const Settings&) { return DecimalToBase(text, 16); },
+    .decided = NumberDecided<10>};
 constexpr Operation kBinaryToDecimal{
     .cliName = "binary",
     .description = "binary number in decimal",
     .validBase = 2,
     .validMessage = NotBinary,
-    .whole = [](std::string_view text, const Settings&) { return BaseToDecimal(text, 2); }};
+    .whole = [](std::string_view text, const Settings&) { return BaseToDecimal(text, 2); },
+    .decided = NumberDecided<2>};
 constexpr Operation kOctalToDecimal{
     .cliName = "octal",
     .description = "octal number in decimal",
     .validBase = 8,
     .validMessage = NotOctal,
-    .whole = [](std::string_view text, const Settings&) { return BaseToDecimal(text, 8); }};
+    .whole = [](std::string_view text, const Settings&) { return BaseToDecimal(text, 8); },
+    .decided = NumberDecided<8>};
 constexpr Operation kHexaToDecimal{
     .cliName = "hexa",
     .description = "hexadecimal number (upper case) in decimal",
     .validBase = 16,
     .validMessage = NotHexa,
-    .whole = [](std::string_view text, const Settings&) { return BaseToDecimal(text, 16); }};
+    .whole = [](std::string_view text, const Settings&) { return BaseToDecimal(text, 16); },
+    .decided = NumberDecided<16>};
 
 constexpr Operation kMimeEncode{.cliName = "mime",
                                 .description = "standard Base64 with \"=\" padding",
@@ -144,20 +164,24 @@ constexpr Operation kMimeEncode{.cliName = "mime",
 constexpr Operation kMimeDecode{
     .cliName = "mime",
     .description = "standard Base64 back to bytes",
-    .pipeline = [](const Settings&) -> StagePtr { return Make<Base64DecodeStage>(MimeDecoding); }};
+    .pipeline = [](const Settings&) -> StagePtr { return Make<Base64DecodeStage>(MimeDecoding); },
+    .silentRule = kLineBreaksAsData};
 constexpr Operation kXXDecode{
     .cliName = "xx",
     .description = "XX-alphabet Base64 back to bytes",
-    .pipeline = [](const Settings&) -> StagePtr { return Make<Base64DecodeStage>(XxDecoding); }};
+    .pipeline = [](const Settings&) -> StagePtr { return Make<Base64DecodeStage>(XxDecoding); },
+    .silentRule = kLineBreaksAsData};
 
 constexpr Operation kUUEncode{
     .cliName = "uu",
     .description = "one uuencoded line (at most 45 bytes)",
-    .whole = [](std::string_view text, const Settings&) { return UUEncode(text); }};
+    .whole = [](std::string_view text, const Settings&) { return UUEncode(text); },
+    .decided = [](std::string_view read, std::string_view) { return UUEncodeDecided(read); }};
 constexpr Operation kUUDecode{
     .cliName = "uu",
     .description = "one uuencoded line back to bytes",
-    .whole = [](std::string_view text, const Settings&) { return UUDecode(text); }};
+    .whole = [](std::string_view text, const Settings&) { return UUDecode(text); },
+    .decided = [](std::string_view read, std::string_view) { return UUDecodeDecided(read); }};
 
 constexpr Operation kUrlEncode{
     .cliName = "url",
@@ -181,6 +205,7 @@ constexpr Operation kUtf8Decode{
     .wholeCheck = MakeCheckOf<Utf8Check>,
     .checkedByStages = true,
     .pipeline = [](const Settings&) -> StagePtr { return Make<CoreStage<UrlUtf8ToAnsiDecoder>>(); },
+    .silentRule = kEmptyWhenRefused,
     .cut = UrlUtf8ToAnsiDecoder::LastCut};
 
 constexpr Operation kRc4Encode{
@@ -192,10 +217,12 @@ constexpr Operation kRc4Decode{.cliName = "rc4",
                                .description = "unpadded Base64, RC4-decrypted under the key",
                                .wholeCheck = MakeCheckOf<AlphabetCheck>,
                                .checkedByStages = true,
-                               .pipeline = [](const Settings& s) {
-                                 return Then(Make<CoreStage<AlphabetOnlyDecoder>>(),
-                                             Make<Rc4Stage>(s));
-                               }};
+                               .pipeline =
+                                   [](const Settings& s) {
+                                     return Then(Make<CoreStage<AlphabetOnlyDecoder>>(),
+                                                 Make<Rc4Stage>(s));
+                                   },
+                               .silentRule = kEmptyWhenRefused};
 
 constexpr Operation kXorEncodeHex{
     .cliName = "xor-hex",
@@ -247,12 +274,34 @@ constexpr Operation kCrc32{
 constexpr Operation kMd5{.cliName = "md5",
                          .description = "the MD5 digest in 32 lower-case hexadecimal digits",
                          .pipeline = [](const Settings&) -> StagePtr { return Make<Md5Stage>(); }};
-constexpr Operation kMacAddress{
-    .cliName = "mac-address",
-    .description = "the network adapter's hardware address",
-    .readsText = false,
+constexpr Operation kMacAddress{.cliName = "mac-address",
+                                .description = "the network adapter's hardware address",
+                                .readsText = false,
+                                .emptyCheck = false,
+                                .whole = [](std::string_view, const Settings& s) {
+                                  return s.adapters ? ReadAdapterAddress(*s.adapters)
+                                                    : ReadAdapterAddress();
+                                }};
+
+// Character codes in the base of the settings, without any check: the commands of no button.
+constexpr Operation kEncodeCodes{
+    .cliName = "codes",
+    .description = "every byte as a character code in base B (--base), no check",
     .emptyCheck = false,
-    .whole = [](std::string_view, const Settings&) { return ReadAdapterAddress(); }};
+    .pipeline = [](const Settings& s) -> StagePtr {
+      if (s.codesBase == 64) return Make<CoreStage<CharCodes64Encoder>>();
+      return Make<CodesEncodeStage>(s.codesBase);
+    },
+    .takesBase = true};
+constexpr Operation kDecodeCodes{
+    .cliName = "codes",
+    .description = "character codes in base B (--base) back to text, no check",
+    .emptyCheck = false,
+    .pipeline = [](const Settings& s) -> StagePtr {
+      if (s.codesBase == 64) return Make<CoreStage<CharCodes64Decoder>>();
+      return Make<CodesDecodeStage>(s.codesBase);
+    },
+    .takesBase = true};
 
 // ---- The buttons ------------------------------------------------------------------------------
 // Where each button sits, its caption and its operation; the rest follows.
@@ -370,9 +419,11 @@ static_assert(
     }(),
     "commands/FormButtons.h lists the buttons of kButtons, in its order");
 
-Outcome Write(Area target, std::string text) {
-  return Outcome{Outcome::Kind::Write, target, std::move(text)};
-}
+// The commands of no button: in a group, but nowhere in the window.
+constexpr std::array<Button, 2> kCommandsOfNoButton = {{
+    InGroup(Group::Encode, {}, {}, 0, 0, 0, kEncodeCodes),
+    InGroup(Group::Decode, {}, {}, 0, 0, 0, kDecodeCodes),
+}};
 
 }  // namespace
 
@@ -388,13 +439,38 @@ const Button* FindButton(std::string_view name) {
 
 const Button* FindCliCommand(Group group, std::string_view cliName) {
   if (cliName.empty()) return nullptr;
-  for (const Button& b : kButtons)
-    if (b.group == group && b.cliName == cliName) return &b;
+  for (const std::span<const Button> table : {Buttons(), CommandsOfNoButton()})
+    for (const Button& b : table)
+      if (b.group == group && b.cliName == cliName) return &b;
   return nullptr;
+}
+
+std::span<const Button> CommandsOfNoButton() {
+  return kCommandsOfNoButton;
 }
 
 std::string_view Describe(const Button& button) {
   return button.operation ? button.operation->description : std::string_view{};
+}
+
+bool TakesBase(const Button& button) {
+  return button.operation && button.operation->takesBase;
+}
+
+std::string_view SilentRule(const Button& button) {
+  return button.operation ? button.operation->silentRule : std::string_view{};
+}
+
+bool IsChecked(const Button& button) {
+  return button.operation && button.operation->Checked();
+}
+
+bool DecidesEarly(const Button& button) {
+  return button.operation && button.operation->decided;
+}
+
+bool DecidedEarly(const Button& button, std::string_view read, std::string_view fresh) {
+  return DecidesEarly(button) && button.operation->decided(read, fresh);
 }
 
 Settings BuildSettings() {
@@ -409,17 +485,6 @@ CommandLayer::CommandLayer(const Settings& settings) : settings_(settings) {}
 Outcome CommandLayer::Run(const Button& button, std::string_view text) {
   if (button.action != Action::Command) return {};
   return pipeline::RunWhole(*button.operation, button.writes, settings_, text);
-}
-
-Outcome RunCharCodes(Group group, std::uint8_t base, std::string_view text) {
-  const Area to = group == Group::Encode ? Area::Decode : Area::Encode;
-  try {
-    if (group == Group::Encode)
-      return Write(to, EncodeCharCodes(text, static_cast<std::int64_t>(text.size()), base));
-    return Write(to, DecodeCharCodes(text, base));
-  } catch (const Exception& e) {
-    return Outcome{Outcome::Kind::Error, Area::None, ErrorText(e.Message())};
-  }
 }
 
 }  // namespace morvane

@@ -40,9 +40,27 @@ struct Button {
 // All forty: the upper group in tab order, the lower group in tab order, then BitBtn15 to 18.
 std::span<const Button> Buttons();
 const Button* FindButton(std::string_view name);
+// The command of morvane-cli that a group and a word name, among the buttons and the commands
+// of no button.
 const Button* FindCliCommand(Group group, std::string_view cliName);
+// The commands of morvane-cli that no button runs (the character codes in any base, each way),
+// with the fields of a button of their group but no name, caption or place in the window.
+std::span<const Button> CommandsOfNoButton();
 // The one-line description of the button's command, as morvane-cli --help lists it.
 std::string_view Describe(const Button& button);
+// True when the command runs in the base that Settings::codesBase gives (morvane-cli --base).
+bool TakesBase(const Button& button);
+// How the decoder treats input that other tools refuse, without a message, as morvane-cli
+// --help says it of the decoders that share it; empty for none.
+std::string_view SilentRule(const Button& button);
+// True for a checked decoder: it writes nothing unless the whole input passes its check.
+bool IsChecked(const Button& button);
+// True for a command that needs its whole text but may be decided by its first bytes: then
+// DecidedEarly(button, read, fresh) is true once the bytes read so far (read, whose newest part
+// fresh has not been asked about before) decide the outcome whatever follows, and the outcome
+// of read is that of the whole input.
+bool DecidesEarly(const Button& button);
+bool DecidedEarly(const Button& button, std::string_view read, std::string_view fresh);
 
 // The keys this build was configured with.
 Settings BuildSettings();
@@ -62,9 +80,5 @@ class CommandLayer {
  private:
   Settings settings_;
 };
-
-// A command of no button: EncodeCharCodes (encode) or DecodeCharCodes (decode) of the whole
-// text in base 8, 16, 32 or 64, without any check; the result goes to the other group's area.
-Outcome RunCharCodes(Group group, std::uint8_t base, std::string_view text);
 
 }  // namespace morvane

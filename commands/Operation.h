@@ -51,6 +51,16 @@ struct Operation {
   std::string (*whole)(std::string_view text, const Settings& settings) = nullptr;
   // A fixed message given whatever the input, instead of a result.
   std::string_view answer = {};
+  // For an operation that needs the whole text: true when the bytes read so far (read, whose
+  // newest part fresh has not been asked about before) decide its outcome whatever follows, so
+  // that the rest of the input need not be read (nor held). The outcome of read is then that
+  // of the whole input. Null: only the end of the input decides.
+  bool (*decided)(std::string_view read, std::string_view fresh) = nullptr;
+  // True for the operations whose pipeline takes Settings::codesBase.
+  bool takesBase = false;
+  // How a decoder treats input that other tools refuse, without a message, as morvane-cli
+  // --help says it of the decoders that share it ("decode line breaks as data").
+  std::string_view silentRule = {};
   // Where a pipeline may be cut, so that chunks of the input are converted apart, each by a
   // stage and check of its own, and their results joined in order give the result of one
   // pipeline over the whole: given the bytes of a chunk, the largest k <= n after which the
@@ -61,6 +71,8 @@ struct Operation {
   std::size_t (*cut)(const char* in, std::size_t n) = nullptr;
 
   constexpr bool Produces() const { return pipeline || whole || !answer.empty(); }
+  // True for a checked decoder: nothing is written unless the whole input passes a check.
+  constexpr bool Checked() const { return (validBase != 0 && codes) || wholeCheck; }
   // The check that the whole input must pass before anything is written, or null.
   std::unique_ptr<Check> MakeCheck(Area writes) const {
     if (validBase != 0 && codes) return std::make_unique<CodeCheck>(validBase, validMessage);

@@ -68,48 +68,6 @@ class CountedSource final : public Source {
   Source& source_;
 };
 
-// Encodes each piece on its own: a byte's code does not depend on its neighbours.
-class CodesEncodeStage final : public Stage {
- public:
-  explicit CodesEncodeStage(std::uint8_t base) : base_(base) {}
-  std::size_t FeedBound(std::size_t n) const override { return 3 * n; }
-  std::size_t Feed(const char* in, std::size_t n, char* out) override {
-    const std::string codes =
-        EncodeCharCodes(std::string_view(in, n), static_cast<std::int64_t>(n), base_);
-    codes.copy(out, codes.size());
-    return codes.size();
-  }
-
- private:
-  std::uint8_t base_;
-};
-
-// Decodes groups of width digits (base 8: 3; 16 and 32: 2), spaces skipped; the digits of a
-// group cut by the end of a piece wait for the next one, and those short of a group at the end
-// are dropped.
-class CodesDecodeStage final : public Stage {
- public:
-  explicit CodesDecodeStage(std::uint8_t base) : base_(base), width_(base == 8 ? 3 : 2) {}
-  std::size_t FeedBound(std::size_t n) const override { return (n + width_) / width_; }
-  std::size_t Feed(const char* in, std::size_t n, char* out) override {
-    digits_ += StripSpaces(std::string_view(in, n));
-    const std::size_t whole = digits_.size() / width_ * width_;
-    const std::string text = DecodeCharCodes(std::string_view(digits_).substr(0, whole), base_);
-    text.copy(out, text.size());
-    digits_.erase(0, whole);
-    return text.size();
-  }
-  std::size_t Finish(char*) override {
-    digits_.clear();
-    return 0;
-  }
-
- private:
-  std::uint8_t base_;
-  std::size_t width_;
-  std::string digits_;
-};
-
 // The outcome of an input that the stages refuse: the empty text, as the checks that they
 // stand in for give it.
 Outcome RefusedOutcome(Area writes) {
@@ -244,20 +202,6 @@ Outcome RunStreamed(const Button& button, const Settings& settings, Source& sour
     // A check that lets through what its conversion then refuses.
     return Outcome{Outcome::Kind::Error, Area::None, ErrorText(e.Message())};
   }
-}
-
-Outcome RunCharCodesStreamed(Group group, std::uint8_t base, Source& source, Sink& sink,
-                             std::size_t pieceSize) {
-  using namespace pipeline;
-  std::unique_ptr<Stage> stage;
-  if (group == Group::Encode)
-    stage = base == 64 ? Make<CoreStage<CharCodes64Encoder>>() : Make<CodesEncodeStage>(base);
-  else
-    stage = base == 64 ? Make<CoreStage<CharCodes64Decoder>>() : Make<CodesDecodeStage>(base);
-  Buffer piece(pieceSize == 0 ? 1 : pieceSize);
-  const std::size_t n = ReadPiece(source, piece);
-  Convert(*stage, nullptr, source, piece, n, sink);
-  return Outcome{Outcome::Kind::Write, group == Group::Encode ? Area::Decode : Area::Encode, {}};
 }
 
 }  // namespace morvane

@@ -26,8 +26,4 @@ Outcome RunStreamed(const Button& button, const Settings& settings, Source& sour
                     std::size_t pieceSize = DefaultPieceSize, SpillMaker makeSpill = nullptr,
                     std::size_t holdLimit = HoldLimit, const Parallelism& parallel = {});
 
-// RunCharCodes over an input read in pieces: the same result, written to sink as it is made.
-Outcome RunCharCodesStreamed(Group group, std::uint8_t base, Source& source, Sink& sink,
-                             std::size_t pieceSize = DefaultPieceSize);
-
 }  // namespace morvane

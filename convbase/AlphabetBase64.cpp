@@ -1,9 +1,8 @@
 // Base64 over a caller-given alphabet: the encoder and decoder cores and the whole-text
 // operations built on them.
-#include <atomic>
 #include <cstring>
 
-#include "common/CpuFeatures.h"
+#include "common/Dispatch.h"
 #include "convbase/ConvBaseCores.h"
 #include "convbase/ConvBaseCoresTesting.h"
 #include "convbase/ConvBaseX.h"
@@ -63,8 +62,6 @@ inline char* EncodeGroup(const std::uint16_t* pairs, const unsigned char* p, cha
   std::memcpy(w + 2, &pairs[x & 4095], 2);
   return w + 4;
 }
-
-std::atomic<bool> allowAvx2{true};
 
 #if MORVANE_BASE64_AVX2
 
@@ -194,24 +191,25 @@ __attribute__((target("avx2"))) char* DecodeMimeAvx2(const unsigned char* p, std
   return w;
 }
 
-bool UseAvx2() {
-  return Base64HasAvx2() && allowAvx2.load(std::memory_order_relaxed);
-}
-
 #endif
+
+// The bulk of the MIME alphabet's encoding and decoding: none on the portable path.
+struct MimeBulk {
+  char* (*encode)(const unsigned char*& p, const unsigned char* end, char* w);
+  char* (*decode)(const unsigned char* p, std::size_t n, char* w);
+};
+constexpr dispatch::Entry<MimeBulk> kEntries[] = {
+    {dispatch::Path::Portable, {nullptr, nullptr}},
+#if MORVANE_BASE64_AVX2
+    {dispatch::Path::Avx2, {EncodeMimeAvx2, DecodeMimeAvx2}},
+#endif
+};
+constinit dispatch::Table kMimeBulk(kEntries);
 
 }  // namespace
 
-bool Base64HasAvx2() {
-#if MORVANE_BASE64_AVX2
-  return cpu::HasAvx2();
-#else
-  return false;
-#endif
-}
-
-void Base64AllowAvx2(bool allow) {
-  allowAvx2.store(allow, std::memory_order_relaxed);
+dispatch::Choice& Base64Kernels() {
+  return kMimeBulk;
 }
 
 // ---- Encoder ----------------------------------------------------------------------------------
@@ -253,9 +251,9 @@ std::size_t Base64AlphabetEncoder::Feed(const char* in, std::size_t n, char* out
     nHeld_ = 0;
   }
   const std::uint16_t* pairs = Pairs();
-#if MORVANE_BASE64_AVX2
-  if (!ownTable_ && UseAvx2()) w = EncodeMimeAvx2(p, end, w);
-#endif
+  if (!ownTable_) {
+    if (const auto bulk = kMimeBulk.Active().encode) w = bulk(p, end, w);
+  }
   while (end - p >= 14) {
     w = EncodeTwoGroups(pairs, p, w);
     w = EncodeTwoGroups(pairs, p + 6, w);
@@ -407,18 +405,16 @@ std::size_t Base64AlphabetDecoder::Feed(const char* in, std::size_t n, char* out
   char* w = out;
   if (held_ > 0) w += ReleaseHeld(held_, w);
   std::size_t m = n - trailing;
-#if MORVANE_BASE64_AVX2
-  if (mime_ && m >= 32 && UseAvx2()) {
+  if (const auto bulk = mime_ && m >= 32 ? kMimeBulk.Active().decode : nullptr) {
     while (phase_ != 0 && m > 0) {
       w = Step(value_[*p++], w);
       --m;
     }
-    const std::size_t bulk = m & ~std::size_t{31};
-    w = DecodeMimeAvx2(p, bulk, w);
-    p += bulk;
-    m -= bulk;
+    const std::size_t whole = m & ~std::size_t{31};
+    w = bulk(p, whole, w);
+    p += whole;
+    m -= whole;
   }
-#endif
   w = DecodeRun(p, m, w);
   held_ = trailing;
   if (!uniform_) heldBytes_.assign(in + n - trailing, trailing);

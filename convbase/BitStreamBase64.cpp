@@ -44,26 +44,29 @@ const BitTables& Tables() {
 }  // namespace
 
 bool BitStreamBase64Decoder::AllInAlphabet(const char* in, std::size_t n) {
-  return detail::Checked().allIn(detail::kBitStreamSet, in, n);
+  return detail::AllIn(detail::kBitStreamSet, in, n);
 }
 
 std::size_t BitStreamBase64Decoder::Feed(const char* in, std::size_t n, char* out) {
   if (stopped_) return 0;
   const auto& t = Tables();
-  const auto blocks = detail::Checked().bitStreamBlocks;
+  const detail::BitStreamBlocks blocks = detail::BitStreamDecodeBlocks();
   const auto* p = reinterpret_cast<const unsigned char*>(in);
   const unsigned char* end = p + n;
   char* w = out;
   for (;;) {
     if (phase_ == 0) {
       // Blocks in vector registers where the processor has them, and after each block that
-      // they leave (one with a "=" or a foreign byte) one block's groups by the tables.
+      // they leave (one with a "=" or a foreign byte) one block's groups by the tables; without
+      // them, every group by the tables.
       for (;;) {
-        const std::size_t k =
-            blocks(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p), w);
-        p += k;
-        w += k / 4 * 3;
-        const unsigned char* stop = end - p > 32 ? p + 32 : end;
+        if (blocks) {
+          const std::size_t k =
+              blocks(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p), w);
+          p += k;
+          w += k / 4 * 3;
+        }
+        const unsigned char* stop = blocks && end - p > 32 ? p + 32 : end;
         while (stop - p >= 4) {
           std::uint64_t x = t.lane[0][p[0]] + t.lane[1][p[1]] + t.lane[2][p[2]] + t.lane[3][p[3]];
           if (x >> 48) break;

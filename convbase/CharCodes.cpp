@@ -25,15 +25,17 @@ std::size_t CharCodes64Encoder::Feed(const char* in, std::size_t n, char* out) {
 std::size_t CharCodes64Decoder::Feed(const char* in, std::size_t n, char* out) {
   char* w = out;
   std::size_t i = 0;
-  const auto blocks = detail::Checked().codePairBlocks;
+  const detail::CodePairBlocks blocks = detail::Codes64DecodeBlocks();
   int digits = 0;  // the values met, or-ed: negative once a byte outside Digits64 was among them
   for (;;) {
     if (!hasHigh_) {
       // Whole pairs without spaces, the usual case: blocks of them in vector registers where
       // the processor has them, then pair by pair up to the next space.
-      const std::size_t k = blocks(in + i, n - i, w, foreign_);
-      i += k;
-      w += k / 2;
+      if (blocks) {
+        const std::size_t k = blocks(in + i, n - i, w, foreign_);
+        i += k;
+        w += k / 2;
+      }
       for (; i + 1 < n; i += 2) {
         if (in[i] == ' ' || in[i + 1] == ' ') break;
         int d0 = detail::kDigitValue[static_cast<unsigned char>(in[i])];

@@ -1,7 +1,7 @@
-// Vector paths of the two-digit base-64 character codes.
+// The kernels of the two-digit base-64 character codes: portable, SSE2 and AVX2.
 #include <cstring>
 
-#include "common/CpuFeatures.h"
+#include "common/Dispatch.h"
 #include "convbase/ConvBaseCores.h"
 #include "convbase/ConvBaseCoresTesting.h"
 #include "convbase/ConvBaseX.h"
@@ -30,6 +30,13 @@ const Code64Pairs& Pairs() {
     return c;
   }();
   return t;
+}
+
+char* CodesPortable(const char* in, std::size_t n, char* out) {
+  const auto& t = Pairs();
+  for (std::size_t i = 0; i < n; ++i)
+    std::memcpy(out + 2 * i, t.pair[static_cast<unsigned char>(in[i])], 2);
+  return out + 2 * n;
 }
 
 #if MORVANE_CODES_X86
@@ -78,14 +85,10 @@ __attribute__((target("avx2"))) inline void Codes32(const char* in, char* out) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_unpackhi_epi8(high, low));
 }
 
-bool CodesHasAvx2() {
-  return cpu::HasAvx2();
-}
-
 // A length that is no multiple of the step ends with one more step over its last bytes, which
 // writes some digits a second time with the same values.
 char* CodesSse2(const char* in, std::size_t n, char* out) {
-  if (n < 16) return WriteCodes64Portable(in, n, out);
+  if (n < 16) return CodesPortable(in, n, out);
   std::size_t k = 0;
   for (; k + 16 <= n; k += 16) Codes16(in + k, out + 2 * k);
   if (k < n) Codes16(in + n - 16, out + 2 * (n - 16));
@@ -102,37 +105,24 @@ __attribute__((target("avx2"))) char* CodesAvx2(const char* in, std::size_t n, c
 
 #endif
 
+using Writer = char* (*)(const char* in, std::size_t n, char* out);
+constexpr dispatch::Entry<Writer> kEntries[] = {
+    {dispatch::Path::Portable, CodesPortable},
+#if MORVANE_CODES_X86
+    {dispatch::Path::Sse2, CodesSse2},
+    {dispatch::Path::Avx2, CodesAvx2},
+#endif
+};
+constinit dispatch::Table kKernels(kEntries);
+
 }  // namespace
 
-char* WriteCodes64Portable(const char* in, std::size_t n, char* out) {
-  const auto& t = Pairs();
-  for (std::size_t i = 0; i < n; ++i)
-    std::memcpy(out + 2 * i, t.pair[static_cast<unsigned char>(in[i])], 2);
-  return out + 2 * n;
-}
-
-char* WriteCodes64Sse2(const char* in, std::size_t n, char* out) {
-#if MORVANE_CODES_X86
-  return CodesSse2(in, n, out);
-#else
-  return WriteCodes64Portable(in, n, out);
-#endif
-}
-
-char* WriteCodes64Avx2(const char* in, std::size_t n, char* out) {
-#if MORVANE_CODES_X86
-  if (CodesHasAvx2()) return CodesAvx2(in, n, out);
-#endif
-  return WriteCodes64Sse2(in, n, out);
+dispatch::Choice& Codes64Kernels() {
+  return kKernels;
 }
 
 char* WriteCodes64(const char* in, std::size_t n, char* out) {
-#if MORVANE_CODES_X86
-  static const bool avx2 = CodesHasAvx2();
-  return avx2 ? CodesAvx2(in, n, out) : CodesSse2(in, n, out);
-#else
-  return WriteCodes64Portable(in, n, out);
-#endif
+  return kKernels.Active()(in, n, out);
 }
 
 }  // namespace morvane

@@ -1,10 +1,11 @@
-// The checked decoders' checks and bulk decoding on each path (CheckedScan.h).
+// The checked decoders' checks and bulk decoding on each path (CheckedScan.h), and their tables
+// of kernels.
 #include "convbase/CheckedScan.h"
 
 #include <algorithm>
-#include <atomic>
 
-#include "common/CpuFeatures.h"
+#include "common/Dispatch.h"
+#include "convbase/ConvBaseCoresTesting.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -26,16 +27,6 @@ bool AllInPortable(const NibbleSet& set, const char* in, std::size_t n) {
   }
   return true;
 }
-
-std::size_t NoBlocks(const char*, std::size_t, char*) {
-  return 0;
-}
-
-std::size_t NoPairBlocks(const char*, std::size_t, char*, bool&) {
-  return 0;
-}
-
-constexpr CheckedKernels kPortable{AllInPortable, NoBlocks, NoPairBlocks};
 
 #if MORVANE_CHECKED_X86
 
@@ -210,57 +201,64 @@ __attribute__((target("avx2"))) std::size_t CodePairBlocksAvx2(const char* in, s
   return i;
 }
 
-constexpr CheckedKernels kSsse3{AllInSsse3, NoBlocks, NoPairBlocks};
-constexpr CheckedKernels kAvx2{AllInAvx2, BitStreamBlocksAvx2, CodePairBlocksAvx2};
-
 #endif
 
-const CheckedKernels& On(CheckedPath path) {
+// The check: Portable, Ssse3 and Avx2.
+using Check = bool (*)(const NibbleSet& set, const char* in, std::size_t n);
+constexpr dispatch::Entry<Check> kCheckEntries[] = {
+    {dispatch::Path::Portable, AllInPortable},
 #if MORVANE_CHECKED_X86
-  if (path == CheckedPath::kAvx2 && cpu::HasAvx2()) return kAvx2;
-  if (path != CheckedPath::kPortable && cpu::HasSsse3()) return kSsse3;
-#else
-  (void)path;
+    {dispatch::Path::Ssse3, AllInSsse3},
+    {dispatch::Path::Avx2, AllInAvx2},
 #endif
-  return kPortable;
-}
+};
+constinit dispatch::Table kCheck(kCheckEntries);
 
-const CheckedKernels& ForProcessor() {
-  static const CheckedKernels& kernels = On(CheckedPath::kAvx2);
-  return kernels;
-}
+// The decoders' blocks: none on the portable path.
+constexpr dispatch::Entry<BitStreamBlocks> kBitStreamEntries[] = {
+    {dispatch::Path::Portable, nullptr},
+#if MORVANE_CHECKED_X86
+    {dispatch::Path::Avx2, BitStreamBlocksAvx2},
+#endif
+};
+constinit dispatch::Table kBitStream(kBitStreamEntries);
 
-std::atomic<const CheckedKernels*> forced{nullptr};
+constexpr dispatch::Entry<CodePairBlocks> kCodePairEntries[] = {
+    {dispatch::Path::Portable, nullptr},
+#if MORVANE_CHECKED_X86
+    {dispatch::Path::Avx2, CodePairBlocksAvx2},
+#endif
+};
+constinit dispatch::Table kCodePairs(kCodePairEntries);
 
 }  // namespace
 
-const CheckedKernels& Checked() {
-  if (const CheckedKernels* k = forced.load(std::memory_order_relaxed)) return *k;
-  return ForProcessor();
+bool AllIn(const NibbleSet& set, const char* in, std::size_t n) {
+  return kCheck.Active()(set, in, n);
 }
 
-bool CheckedRuns(CheckedPath path) {
-#if MORVANE_CHECKED_X86
-  switch (path) {
-    case CheckedPath::kPortable:
-      return true;
-    case CheckedPath::kSsse3:
-      return cpu::HasSsse3();
-    case CheckedPath::kAvx2:
-      return cpu::HasAvx2();
-  }
-  return false;
-#else
-  return path == CheckedPath::kPortable;
-#endif
+BitStreamBlocks BitStreamDecodeBlocks() {
+  return kBitStream.Active();
 }
 
-void ForceCheckedPath(CheckedPath path) {
-  forced.store(&On(path), std::memory_order_relaxed);
-}
-
-void UnforceCheckedPath() {
-  forced.store(nullptr, std::memory_order_relaxed);
+CodePairBlocks Codes64DecodeBlocks() {
+  return kCodePairs.Active();
 }
 
 }  // namespace morvane::detail
+
+namespace morvane {
+
+dispatch::Choice& CheckedScanKernels() {
+  return detail::kCheck;
+}
+
+dispatch::Choice& BitStreamDecodeKernels() {
+  return detail::kBitStream;
+}
+
+dispatch::Choice& Codes64DecodeKernels() {
+  return detail::kCodePairs;
+}
+
+}  // namespace morvane

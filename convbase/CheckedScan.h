@@ -1,6 +1,7 @@
 // The checks of the checked decoders (BitStreamBase64Decoder::AllInAlphabet, IsValidCode) and
-// the bulk of their decoders, in vector registers where the processor has them. Internal to the
-// unit; the tests, fuzz targets and benchmarks that compare the paths include it too.
+// the bulk of their decoders, in vector registers where the processor has them: each from a
+// table of kernels (their choices in ConvBaseCoresTesting.h). Internal to the unit; the tests
+// of the byte sets include it too.
 #pragma once
 
 #include <array>
@@ -72,33 +73,21 @@ inline constexpr std::array<NibbleSet, 65> kCodeSets = [] {
   return sets;
 }();
 
-// What the vector paths do; one table of them is chosen for the processor at first use.
-struct CheckedKernels {
-  // True when every byte of in[0, n) is a member of set.
-  bool (*allIn)(const NibbleSet& set, const char* in, std::size_t n);
-  // Bit-stream Base64 between groups: whole blocks of 32 characters of MimeAlphabet (no "=")
-  // to 24 bytes each, up to the first block that holds any other byte. Returns the number of
-  // characters taken (a multiple of 32); out must hold 3/4 of n rounded up to 24 bytes.
-  std::size_t (*bitStreamBlocks)(const char* in, std::size_t n, char* out);
-  // Two-digit base-64 codes at the start of a pair: whole blocks of 32 characters without a
-  // space to 16 bytes each, a byte outside Digits64 counting as the digit -1 (and setting
-  // foreign), up to the first block with a space. Returns the number of characters taken (a
-  // multiple of 32).
-  std::size_t (*codePairBlocks)(const char* in, std::size_t n, char* out, bool& foreign);
-};
+// True when every byte of in[0, n) is a member of set, on the path of CheckedScanKernels.
+bool AllIn(const NibbleSet& set, const char* in, std::size_t n);
 
-const CheckedKernels& Checked();
+// Bit-stream Base64 between groups: whole blocks of 32 characters of MimeAlphabet (no "=") to 24
+// bytes each, up to the first block that holds any other byte. Returns the number of characters
+// taken (a multiple of 32); out must hold 3/4 of n rounded up to 24 bytes.
+using BitStreamBlocks = std::size_t (*)(const char* in, std::size_t n, char* out);
+// The blocks on the path of BitStreamDecodeKernels: null on the portable one, which has none.
+BitStreamBlocks BitStreamDecodeBlocks();
 
-// The paths, for the tests, fuzz targets and benchmarks that compare them: the portable one
-// (the decoders' own loops do all the work: the block functions take nothing), SSSE3 (16 bytes
-// a step for the check, the portable decoders) and AVX2 (32 bytes a step for all three).
-enum class CheckedPath { kPortable, kSsse3, kAvx2 };
-// Whether this processor runs the path.
-bool CheckedRuns(CheckedPath path);
-// From now on every check and decoder takes the path (where the processor does not run it, the
-// next path below it that it runs); Checked() then gives its table.
-void ForceCheckedPath(CheckedPath path);
-// Back to the path chosen for the processor.
-void UnforceCheckedPath();
+// Two-digit base-64 codes at the start of a pair: whole blocks of 32 characters without a space
+// to 16 bytes each, a byte outside Digits64 counting as the digit -1 (and setting foreign), up
+// to the first block with a space. Returns the number of characters taken (a multiple of 32).
+using CodePairBlocks = std::size_t (*)(const char* in, std::size_t n, char* out, bool& foreign);
+// The blocks on the path of Codes64DecodeKernels: null on the portable one, which has none.
+CodePairBlocks Codes64DecodeBlocks();
 
 }  // namespace morvane::detail

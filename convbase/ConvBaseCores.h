@@ -172,11 +172,10 @@ class UrlEncoder {
 
 // URL decoder (UrlDecode). An escape consumes "%" and the two positions after it, also
 // across pieces; an escape cut short by the end of the input yields nothing. A vector path
-// takes 16 positions a step where the processor runs SSSE3; false keeps the decoder on the
-// portable path. Both give the same bytes.
+// takes 16 positions a step where the processor runs SSSE3 (UrlDecodeKernels); both give the
+// same bytes.
 class UrlDecoder {
  public:
-  explicit UrlDecoder(bool vector = true);
   static constexpr std::size_t FeedBound(std::size_t n) { return n; }
   std::size_t Feed(const char* in, std::size_t n, char* out);
   static constexpr std::size_t FinishBound() { return 0; }
@@ -192,7 +191,6 @@ class UrlDecoder {
   static std::size_t LastCut(const char* in, std::size_t n);
 
  private:
-  bool vector_;
   unsigned pending_ = 0;     // positions of the escape read so far: 0, 1 ("%") or 2
   unsigned char first_ = 0;  // the position after "%"
 };

@@ -1,25 +1,29 @@
-// Entry points of the alphabet Base64 cores that exist only so that tests, fuzz targets and
-// benchmarks can pin down which path runs. Not part of the unit's interface: nothing outside
-// those three includes this header.
+// The choice of the kernels of the cores of ConvBaseCores.h, for the tests, fuzz targets and
+// benchmarks that force each of them in turn. Not part of the unit's interface: nothing
+// outside those three (and the unit itself) includes this header.
 #pragma once
 
-#include <cstddef>
+#include "common/Dispatch.h"
 
 namespace morvane {
 
-// WriteCodes64's paths: the portable one, one on SSE2 (16 bytes a step) and one on AVX2 (32
-// bytes a step), which answers through the SSE2 one, or off x86-64 the portable one, where it
-// cannot run. All give the same digits.
-char* WriteCodes64Portable(const char* in, std::size_t n, char* out);
-char* WriteCodes64Sse2(const char* in, std::size_t n, char* out);
-char* WriteCodes64Avx2(const char* in, std::size_t n, char* out);
-
-// The encoder and decoder of ConvBaseCores.h take an AVX2 path for the bulk of a piece when the
-// alphabet is MimeAlphabet and the processor runs AVX2; the output is the same byte for byte.
-// Whether this processor runs that path.
-bool Base64HasAvx2();
-// false makes the cores take the portable path even where AVX2 runs, true (the default) lets
-// them take the AVX2 path where it runs. Affects every core from its next Feed.
-void Base64AllowAvx2(bool allow);
+// WriteCodes64 (the two-digit base-64 codes): Portable, Sse2 (16 bytes a step) and Avx2 (32
+// bytes a step), which gives a piece of fewer than 32 bytes to the SSE2 one.
+dispatch::Choice& Codes64Kernels();
+// The bulk of a piece of the alphabet Base64 encoder and decoder under MimeAlphabet: Portable
+// (none) and Avx2. Read at every Feed.
+dispatch::Choice& Base64Kernels();
+// The bulk of UrlDecoder: Portable (none) and Ssse3 (16 positions a step). Read at every Feed.
+dispatch::Choice& UrlDecodeKernels();
+// The check of the checked decoders (BitStreamBase64Decoder::AllInAlphabet, IsValidCode):
+// Portable, Ssse3 (16 bytes a step) and Avx2 (32 bytes a step), which gives a piece of fewer
+// than 32 bytes to the SSSE3 one. Read at every check.
+dispatch::Choice& CheckedScanKernels();
+// The blocks of BitStreamBase64Decoder (32 characters of MimeAlphabet to 24 bytes): Portable
+// (none) and Avx2. Read at every Feed.
+dispatch::Choice& BitStreamDecodeKernels();
+// The blocks of CharCodes64Decoder (32 characters without a space to 16 bytes): Portable (none)
+// and Avx2. Read at every Feed.
+dispatch::Choice& Codes64DecodeKernels();
 
 }  // namespace morvane

@@ -32,7 +32,9 @@ std::string IntToRadix(std::int32_t value, std::uint8_t base, std::uint8_t width
 std::int32_t RadixToInt(std::string_view text, std::uint8_t base, std::string_view alphabet);
 // The text without any space (code 32).
 std::string StripSpaces(std::string_view text);
-// True when the text, spaces aside, holds only Digits64 digits whose value is below base.
+// True when the text, spaces aside, holds only Digits64 digits whose value is below base. Each
+// character is judged on its own: the first one that fails decides the answer for every text
+// that holds it.
 bool IsValidCode(std::string_view text, std::uint8_t base);
 bool IsValidNumber(std::string_view text, std::uint8_t base);
 
@@ -95,6 +97,12 @@ std::int64_t Base64ToBytes(std::string_view text, std::uint8_t* buffer, std::int
 // and the length cuts the output or lengthens it with zero bytes.
 std::string UUEncode(std::string_view text);
 std::string UUDecode(std::string_view text);
+// True when the first bytes of a text, head, already decide what UUEncode or UUDecode gives
+// for the whole text (the same outcome for head and for any text that begins with it), so that
+// the rest need not be read: for UUEncode more than 45 bytes; for UUDecode a first byte outside
+// "!" to "a", or the body that the length character covers (all of it under "`", so never).
+bool UUEncodeDecided(std::string_view head);
+bool UUDecodeDecided(std::string_view head);
 std::string UUEncodeBody(std::string_view text);
 std::string UUDecodeBody(std::string_view text);
 

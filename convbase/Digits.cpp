@@ -60,8 +60,7 @@ std::string StripSpaces(std::string_view text) {
 }
 
 bool IsValidCode(std::string_view text, std::uint8_t base) {
-  return detail::Checked().allIn(detail::kCodeSets[std::min<unsigned>(base, 64)], text.data(),
-                                 text.size());
+  return detail::AllIn(detail::kCodeSets[std::min<unsigned>(base, 64)], text.data(), text.size());
 }
 
 bool IsValidNumber(std::string_view text, std::uint8_t base) {

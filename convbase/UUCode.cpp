@@ -86,4 +86,16 @@ std::string UUDecode(std::string_view text) {
   return out;
 }
 
+bool UUEncodeDecided(std::string_view head) {
+  return head.size() > 45;
+}
+
+bool UUDecodeDecided(std::string_view head) {
+  if (head.empty()) return false;
+  const auto f = static_cast<unsigned char>(head[0]);
+  if (f < 33 || f > 97) return true;
+  // The length character says how many bytes come out, and so how many groups of the body.
+  return f != '`' && head.size() >= 1 + 4 * ((f - 32u + 2) / 3);
+}
+
 }  // namespace morvane

@@ -2,8 +2,10 @@
 #include <array>
 #include <cstring>
 
+#include "common/Dispatch.h"
 #include "common/HexDigit.h"
 #include "convbase/ConvBaseCores.h"
+#include "convbase/ConvBaseCoresTesting.h"
 #include "convbase/ConvBaseX.h"
 #include "convbase/UrlCodeSimd.h"
 
@@ -80,7 +82,24 @@ std::size_t UrlEncoder::Feed(const char* in, std::size_t n, char* out) {
   return static_cast<std::size_t>(w - out);
 }
 
-UrlDecoder::UrlDecoder(bool vector) : vector_(vector && detail::UrlHasSsse3()) {}
+namespace {
+
+// The bulk of UrlDecoder::Feed: none on the portable path.
+using UrlBulk = const unsigned char* (*)(const unsigned char* p, const unsigned char* end,
+                                         char*& w);
+constexpr dispatch::Entry<UrlBulk> kBulkEntries[] = {
+    {dispatch::Path::Portable, nullptr},
+#if defined(__x86_64__)
+    {dispatch::Path::Ssse3, detail::UrlDecodeBulk},
+#endif
+};
+constinit dispatch::Table kBulk(kBulkEntries);
+
+}  // namespace
+
+dispatch::Choice& UrlDecodeKernels() {
+  return kBulk;
+}
 
 std::size_t UrlDecoder::LastCut(const char* in, std::size_t n) {
   // A "%" at i rules out every k from i + 1 to i + 3: the search goes on at k = i.
@@ -100,6 +119,7 @@ std::size_t UrlDecoder::LastCut(const char* in, std::size_t n) {
 
 std::size_t UrlDecoder::Feed(const char* in, std::size_t n, char* out) {
   const auto& t = Tables();
+  const UrlBulk bulk = kBulk.Active();
   const auto* p = reinterpret_cast<const unsigned char*>(in);
   const unsigned char* end = p + n;
   char* w = out;
@@ -121,11 +141,11 @@ std::size_t UrlDecoder::Feed(const char* in, std::size_t n, char* out) {
     // The vector path takes 16 positions a step; a step it leaves (a "%" among the digits of
     // an escape) goes through here.
     while (end - p >= 3) {
-      if (vector_) {
-        p = detail::UrlDecodeBulk(p, end, w);
+      if (bulk) {
+        p = bulk(p, end, w);
         if (end - p < 3) break;
       }
-      const unsigned char* stop = vector_ ? p + 16 : end;
+      const unsigned char* stop = bulk ? p + 16 : end;
       while (end - p >= 3 && p < stop) {
         unsigned c = p[0];
         bool escape = c == '%';

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstdint>
 
-#include "common/CpuFeatures.h"
 #include "common/HexDigitSimd.h"
 
 #if defined(__x86_64__)
@@ -48,10 +47,6 @@ inline __m128i InRange(__m128i c) {
 
 }  // namespace
 
-bool UrlHasSsse3() {
-  return cpu::HasSsse3();
-}
-
 // Every lane of a step holds what its position writes: the escape's byte at a "%", a space for
 // "+", the character itself elsewhere. The lanes kept are those that begin an escape with both
 // digits in range, and those outside any escape; packing them to the front gives the output.
@@ -91,15 +86,6 @@ __attribute__((target("ssse3"))) const unsigned char* UrlDecodeBulk(const unsign
     p += 16 + kCount[digits >> 16];
   }
   w = o;
-  return p;
-}
-
-#else
-
-bool UrlHasSsse3() {
-  return false;
-}
-const unsigned char* UrlDecodeBulk(const unsigned char* p, const unsigned char*, char*&) {
   return p;
 }
 

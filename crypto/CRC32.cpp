@@ -1,5 +1,6 @@
 #include "crypto/CRC32.h"
-#include "common/CpuFeatures.h"
+
+#include "common/Dispatch.h"
 #include "crypto/CRC32Testing.h"
 
 #include <array>
@@ -182,54 +183,51 @@ __attribute__((target("vpclmulqdq,avx2,pclmul,sse4.1"))) std::uint32_t AdvanceVp
 
 #endif
 
-}  // namespace
+// The kernels: each continues a finished CRC-32 value over a piece.
+using Update = std::uint32_t (*)(std::uint32_t crc, const void* data, std::size_t length);
 
-bool Crc32HasVpclmul() {
-#if MORVANE_CRC32_X86
-  return Crc32HasClmul() && cpu::HasVpclmul();
-#else
-  return false;
-#endif
-}
-
-std::uint32_t Crc32UpdateVpclmul(std::uint32_t crc, const void* data, std::size_t length) {
-#if MORVANE_CRC32_X86
-  if (length >= 128 && Crc32HasVpclmul()) {
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    std::size_t used = 0;
-    const std::uint32_t reg = AdvanceVpclmul(~crc, p, length, used);
-    return ~AdvancePortable(reg, p + used, length - used);
-  }
-#endif
-  return Crc32UpdateClmul(crc, data, length);
-}
-
-bool Crc32HasClmul() {
-#if MORVANE_CRC32_X86
-  return cpu::HasClmul();
-#else
-  return false;
-#endif
-}
-
-std::uint32_t Crc32UpdatePortable(std::uint32_t crc, const void* data, std::size_t length) {
+std::uint32_t UpdatePortable(std::uint32_t crc, const void* data, std::size_t length) {
   return ~AdvancePortable(~crc, static_cast<const std::uint8_t*>(data), length);
 }
 
-std::uint32_t Crc32UpdateClmul(std::uint32_t crc, const void* data, std::size_t length) {
 #if MORVANE_CRC32_X86
-  if (length >= 64 && Crc32HasClmul()) {
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    std::size_t used = 0;
-    const std::uint32_t reg = AdvanceClmul(~crc, p, length, used);
-    return ~AdvancePortable(reg, p + used, length - used);
-  }
+
+// A vector kernel: Fold over the piece, the rest of it byte by byte; a piece shorter than
+// kMin bytes, too short for the fold, through Shorter.
+template <std::size_t kMin,
+          std::uint32_t (*Fold)(std::uint32_t, const std::uint8_t*, std::size_t, std::size_t&),
+          Update Shorter>
+std::uint32_t UpdateFolding(std::uint32_t crc, const void* data, std::size_t length) {
+  if (length < kMin) return Shorter(crc, data, length);
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  std::size_t used = 0;
+  const std::uint32_t reg = Fold(~crc, p, length, used);
+  return ~AdvancePortable(reg, p + used, length - used);
+}
+
+constexpr Update UpdateClmul = UpdateFolding<64, AdvanceClmul, UpdatePortable>;
+constexpr Update UpdateVpclmul = UpdateFolding<128, AdvanceVpclmul, UpdateClmul>;
+
 #endif
-  return Crc32UpdatePortable(crc, data, length);
+
+using dispatch::Path;
+constexpr dispatch::Entry<Update> kEntries[] = {
+    {Path::Portable, UpdatePortable},
+#if MORVANE_CRC32_X86
+    {Path::Clmul, UpdateClmul},
+    {Path::Vpclmul, UpdateVpclmul},
+#endif
+};
+constinit dispatch::Table kKernels(kEntries);
+
+}  // namespace
+
+dispatch::Choice& Crc32Kernels() {
+  return kKernels;
 }
 
 std::uint32_t Crc32Update(std::uint32_t crc, const void* data, std::size_t length) {
-  return Crc32UpdateVpclmul(crc, data, length);
+  return kKernels.Active()(crc, data, length);
 }
 
 void Crc32OfText(std::string_view text, std::uint32_t& crc) {

@@ -1,7 +1,6 @@
 #include "crypto/HexPairsSimd.h"
 
 #include "common/HexDigitSimd.h"
-#include "crypto/UEncryptTesting.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -86,14 +85,12 @@ __attribute__((target("avx2"))) std::size_t BulkAvx2(const char* hex, std::size_
 
 std::size_t HexPairsBulkSsse3(const char* hex, std::size_t pairs, std::uint8_t* out,
                               bool complement) {
-  if (!HexHasSsse3()) return 0;
   return out ? BulkSsse3<true>(hex, pairs, out, complement)
              : BulkSsse3<false>(hex, pairs, out, complement);
 }
 
 std::size_t HexPairsBulkAvx2(const char* hex, std::size_t pairs, std::uint8_t* out,
                              bool complement) {
-  if (!HexHasAvx2()) return 0;
   return out ? BulkAvx2<true>(hex, pairs, out, complement)
              : BulkAvx2<false>(hex, pairs, out, complement);
 }

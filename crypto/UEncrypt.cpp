@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstring>
 
-#include "common/CpuFeatures.h"
+#include "common/Dispatch.h"
 #include "common/HexDigit.h"
 #include "convbase/ConvBaseX.h"
 #include "crypto/HexPairsSimd.h"
@@ -142,36 +142,21 @@ __attribute__((target("avx2"))) char* HexAvx2(const std::uint8_t* bytes, std::si
   return out + 2 * length;
 }
 
-enum class HexPath : unsigned char { kPortable, kSsse3, kAvx2 };
-
-HexPath ChosenHexPath() {
-  static const HexPath path = HexHasAvx2()    ? HexPath::kAvx2
-                              : HexHasSsse3() ? HexPath::kSsse3
-                                              : HexPath::kPortable;
-  return path;
-}
-
-template <bool kNot>
-char* HexChosen(const std::uint8_t* bytes, std::size_t length, char* out) {
-  switch (ChosenHexPath()) {
-    case HexPath::kAvx2:
-      return HexAvx2<kNot>(bytes, length, out);
-    case HexPath::kSsse3:
-      return HexSsse3<kNot>(bytes, length, out);
-    case HexPath::kPortable:
-      break;
-  }
-  return HexScalar<kNot>(bytes, length, out);
-}
-
-#else
-
-template <bool kNot>
-char* HexChosen(const std::uint8_t* bytes, std::size_t length, char* out) {
-  return HexScalar<kNot>(bytes, length, out);
-}
-
 #endif
+
+// The kernels of WriteHex and WriteNotHex.
+struct HexWriting {
+  char* (*hex)(const std::uint8_t* bytes, std::size_t length, char* out);
+  char* (*notHex)(const std::uint8_t* bytes, std::size_t length, char* out);
+};
+constexpr dispatch::Entry<HexWriting> kWritingEntries[] = {
+    {dispatch::Path::Portable, {HexScalar<false>, HexScalar<true>}},
+#if MORVANE_HEX_X86
+    {dispatch::Path::Ssse3, {HexSsse3<false>, HexSsse3<true>}},
+    {dispatch::Path::Avx2, {HexAvx2<false>, HexAvx2<true>}},
+#endif
+};
+constinit dispatch::Table kWriting(kWritingEntries);
 
 constexpr std::uint16_t kBadDigit = 0x100;
 
@@ -216,64 +201,16 @@ inline std::uint8_t* Bytes(std::string& s) {
 
 }  // namespace
 
-bool HexHasSsse3() {
-#if MORVANE_HEX_X86
-  return cpu::HasSsse3();
-#else
-  return false;
-#endif
-}
-
-bool HexHasAvx2() {
-#if MORVANE_HEX_X86
-  return cpu::HasAvx2();
-#else
-  return false;
-#endif
-}
-
-char* WriteHexPortable(const std::uint8_t* bytes, std::size_t length, char* out) {
-  return HexScalar<false>(bytes, length, out);
-}
-
-char* WriteNotHexPortable(const std::uint8_t* bytes, std::size_t length, char* out) {
-  return HexScalar<true>(bytes, length, out);
-}
-
-char* WriteHexSsse3(const std::uint8_t* bytes, std::size_t length, char* out) {
-#if MORVANE_HEX_X86
-  if (HexHasSsse3()) return HexSsse3<false>(bytes, length, out);
-#endif
-  return HexScalar<false>(bytes, length, out);
-}
-
-char* WriteNotHexSsse3(const std::uint8_t* bytes, std::size_t length, char* out) {
-#if MORVANE_HEX_X86
-  if (HexHasSsse3()) return HexSsse3<true>(bytes, length, out);
-#endif
-  return HexScalar<true>(bytes, length, out);
-}
-
-char* WriteHexAvx2(const std::uint8_t* bytes, std::size_t length, char* out) {
-#if MORVANE_HEX_X86
-  if (HexHasAvx2()) return HexAvx2<false>(bytes, length, out);
-#endif
-  return HexScalar<false>(bytes, length, out);
-}
-
-char* WriteNotHexAvx2(const std::uint8_t* bytes, std::size_t length, char* out) {
-#if MORVANE_HEX_X86
-  if (HexHasAvx2()) return HexAvx2<true>(bytes, length, out);
-#endif
-  return HexScalar<true>(bytes, length, out);
+dispatch::Choice& HexWritingKernels() {
+  return kWriting;
 }
 
 char* WriteHex(const std::uint8_t* bytes, std::size_t length, char* out) {
-  return HexChosen<false>(bytes, length, out);
+  return kWriting.Active().hex(bytes, length, out);
 }
 
 char* WriteNotHex(const std::uint8_t* bytes, std::size_t length, char* out) {
-  return HexChosen<true>(bytes, length, out);
+  return kWriting.Active().notHex(bytes, length, out);
 }
 
 namespace {
@@ -323,44 +260,32 @@ std::size_t CountPairsWith(HexPairsBulk bulk, const char* hex, std::size_t pairs
   return good;
 }
 
-HexPairsBulk ChosenPairsBulk() {
-  return HexHasAvx2() ? detail::HexPairsBulkAvx2 : detail::HexPairsBulkSsse3;
-}
+// The bulk of ReadHexPairs, ReadNotHexPairs and CountHexPairs: none on the portable path.
+constexpr dispatch::Entry<HexPairsBulk> kReadingEntries[] = {
+    {dispatch::Path::Portable, nullptr},
+#if MORVANE_HEX_X86
+    {dispatch::Path::Ssse3, detail::HexPairsBulkSsse3},
+    {dispatch::Path::Avx2, detail::HexPairsBulkAvx2},
+#endif
+};
+constinit dispatch::Table kReading(kReadingEntries);
 
 }  // namespace
 
+dispatch::Choice& HexReadingKernels() {
+  return kReading;
+}
+
 std::size_t ReadHexPairs(const char* hex, std::size_t pairs, std::uint8_t* out) {
-  return ReadPairsWith(ChosenPairsBulk(), hex, pairs, out, false);
+  return ReadPairsWith(kReading.Active(), hex, pairs, out, false);
 }
 
 std::size_t ReadNotHexPairs(const char* hex, std::size_t pairs, std::uint8_t* out) {
-  return ReadPairsWith(ChosenPairsBulk(), hex, pairs, out, true);
+  return ReadPairsWith(kReading.Active(), hex, pairs, out, true);
 }
 
 std::size_t CountHexPairs(const char* hex, std::size_t pairs) {
-  return CountPairsWith(ChosenPairsBulk(), hex, pairs);
-}
-
-std::size_t CountHexPairsWith(int variant, const char* hex, std::size_t pairs) {
-  return CountPairsWith(variant == 0   ? nullptr
-                        : variant == 1 ? detail::HexPairsBulkSsse3
-                                       : detail::HexPairsBulkAvx2,
-                        hex, pairs);
-}
-
-std::size_t ReadHexPairsPortable(const char* hex, std::size_t pairs, std::uint8_t* out,
-                                 bool complement) {
-  return ReadPairsWith(nullptr, hex, pairs, out, complement);
-}
-
-std::size_t ReadHexPairsSsse3(const char* hex, std::size_t pairs, std::uint8_t* out,
-                              bool complement) {
-  return ReadPairsWith(detail::HexPairsBulkSsse3, hex, pairs, out, complement);
-}
-
-std::size_t ReadHexPairsAvx2(const char* hex, std::size_t pairs, std::uint8_t* out,
-                             bool complement) {
-  return ReadPairsWith(detail::HexPairsBulkAvx2, hex, pairs, out, complement);
+  return CountPairsWith(kReading.Active(), hex, pairs);
 }
 
 void ThrowBadHexPair(char first, char second) {

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "codepage/CodePage.h"
+#include "codepage/CodePageTesting.h"
 #include "convbase/ConvBaseX.h"
 #include "fuzz/FuzzSupport.h"
-#include "tests/support/CodePagePaths.h"
+#include "tests/support/VectorPaths.h"
 
 using namespace morvane;
 using namespace morvane::fuzz;
@@ -38,11 +39,14 @@ void Convert(const std::uint8_t* data, std::size_t size) {
   if (ascii) FUZZ_CHECK(utf8 == text);
 
   const std::string urlUtf8 = UrlEncode(utf8);
-  AnsiToUrlUtf8Encoder vectorEncoder(true), portableEncoder(false);
-  FUZZ_CHECK(FeedInPieces(vectorEncoder, text,
-                          Pieces(text.size(), static_cast<std::uint8_t>(size >> 1))) == urlUtf8);
-  FUZZ_CHECK(FeedInPieces(portableEncoder, text,
-                          Pieces(text.size(), static_cast<std::uint8_t>(size >> 2))) == urlUtf8);
+  int shift = 1;
+  for (const kit::VectorPath path : AnsiToUrlUtf8Kernels().Paths()) {
+    const kit::PathScope scope(AnsiToUrlUtf8Kernels(), path);
+    AnsiToUrlUtf8Encoder encoder;
+    FUZZ_CHECK(FeedInPieces(encoder, text,
+                            Pieces(text.size(), static_cast<std::uint8_t>(size >> shift++))) ==
+               urlUtf8);
+  }
   UrlUtf8ToAnsiDecoder roundTrip;
   FUZZ_CHECK(FeedInPieces(roundTrip, urlUtf8,
                           Pieces(urlUtf8.size(), static_cast<std::uint8_t>(size >> 4))) == ansi);
@@ -55,9 +59,9 @@ void Convert(const std::uint8_t* data, std::size_t size) {
   FUZZ_CHECK(anyText.Malformed() == (twoSteps.empty() && !urlDecoded.empty()));
   if (!anyText.Malformed()) FUZZ_CHECK(onePass == twoSteps);
   // The check that writes nothing, on its block path (AVX2 and SSE2) and on the character path.
-  for (const kit::VectorPath path : kit::CodePageCheckPaths()) {
-    const kit::CodePagePathScope scope(path);
-    UrlUtf8ToAnsiDecoder scanned(scope.Vector());
+  for (const kit::VectorPath path : Utf8CheckKernels().Paths()) {
+    const kit::PathScope scope(Utf8CheckKernels(), path);
+    UrlUtf8ToAnsiDecoder scanned;
     const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
     scanned.Scan(text.data(), cut);
     scanned.Scan(text.data() + cut, text.size() - cut);

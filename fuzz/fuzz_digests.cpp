@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "crypto/CRC32.h"
+#include "crypto/CRC32Testing.h"
 #include "crypto/MD5.h"
 #include "fuzz/FuzzSupport.h"
 #include "tests/support/VectorPaths.h"
@@ -46,11 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ForEachPiece(text, pieces,
                [&](const char* piece, std::size_t k) { update = Crc32Update(update, piece, k); });
   FUZZ_CHECK(update == expect);
-  for (VectorPath path : Crc32Paths()) {
-    const Crc32Function onPath = Crc32On(path);
+  for (VectorPath path : Crc32Kernels().Paths()) {
+    const PathScope scope(Crc32Kernels(), path);
     std::uint32_t crc32 = 0;
     ForEachPiece(text, pieces,
-                 [&](const char* piece, std::size_t k) { crc32 = onPath(crc32, piece, k); });
+                 [&](const char* piece, std::size_t k) { crc32 = Crc32Update(crc32, piece, k); });
     FUZZ_CHECK(crc32 == expect);
   }
   return 0;

@@ -7,6 +7,7 @@
 #include "crypto/UEncrypt.h"
 #include "crypto/UEncryptTesting.h"
 #include "fuzz/FuzzSupport.h"
+#include "tests/support/VectorPaths.h"
 
 using namespace morvane;
 using namespace morvane::fuzz;
@@ -21,16 +22,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_EXPECT_THROW(HexToText(text), EConvertError, error);
 
   const std::size_t pairs = text.size() / 2;
+  auto read = [&](kit::VectorPath path, bool complement, std::string& out) {
+    const kit::PathScope scope(HexReadingKernels(), path);
+    out.assign(pairs, '\0');
+    auto* bytes = reinterpret_cast<std::uint8_t*>(out.data());
+    return complement ? ReadNotHexPairs(text.data(), pairs, bytes)
+                      : ReadHexPairs(text.data(), pairs, bytes);
+  };
   for (bool complement : {false, true}) {
-    std::string portable(pairs, '\0');
-    const std::size_t good = ReadHexPairsPortable(
-        text.data(), pairs, reinterpret_cast<std::uint8_t*>(portable.data()), complement);
+    std::string portable, out;
+    const std::size_t good = read(kit::VectorPath::Portable, complement, portable);
     FUZZ_CHECK(good == pairs || !error.empty());
-    for (auto read : {ReadHexPairsSsse3, ReadHexPairsAvx2}) {
-      std::string out(pairs, '\0');
-      FUZZ_CHECK(read(text.data(), pairs, reinterpret_cast<std::uint8_t*>(out.data()),
-                      complement) == good);
+    for (kit::VectorPath path : HexReadingKernels().Paths()) {
+      FUZZ_CHECK(read(path, complement, out) == good);
       FUZZ_CHECK(out.compare(0, good, portable, 0, good) == 0);
+      const kit::PathScope scope(HexReadingKernels(), path);
+      FUZZ_CHECK(CountHexPairs(text.data(), pairs) == good);
     }
   }
 

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "convbase/ConvBaseCores.h"
+#include "convbase/ConvBaseCoresTesting.h"
 #include "convbase/ConvBaseX.h"
 #include "fuzz/FuzzSupport.h"
+#include "tests/support/VectorPaths.h"
 
 using namespace morvane;
 using namespace morvane::fuzz;
@@ -27,9 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string decoded = UrlDecode(text);
   FUZZ_CHECK(decoded == RefUrlDecode(text));
-  UrlDecoder dec, portable(false);
-  FUZZ_CHECK(FeedInPieces(dec, text, Pieces(text.size(), split)) == decoded);
-  FUZZ_CHECK(FeedInPieces(portable, text, Pieces(text.size(), split ^ 0x3C)) == decoded);
+  std::uint8_t cut = split;
+  for (const VectorPath path : UrlDecodeKernels().Paths()) {
+    const PathScope scope(UrlDecodeKernels(), path);
+    UrlDecoder dec;
+    FUZZ_CHECK(FeedInPieces(dec, text, Pieces(text.size(), cut)) == decoded);
+    cut ^= 0x3C;
+  }
 
   std::string encoded = UrlEncode(text);
   std::size_t expectSize = 0;

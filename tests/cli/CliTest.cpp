@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include "commands/Commands.h"
 #include "commands/MorvaneConfig.h"
 #include "commands/Streaming.h"
+#include "convbase/ConvBaseX.h"
 
 extern char** environ;
 
@@ -80,6 +82,16 @@ class Cli : public ::testing::Test {
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     ::mkdir(dir_.c_str(), 0700);
   }
+  // The test's folder goes with everything in it, whatever a test left there.
+  void TearDown() override {
+    std::error_code error;
+    namespace fs = std::filesystem;
+    for (auto it = fs::recursive_directory_iterator(dir_, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+    fs::remove_all(dir_, error);
+    EXPECT_FALSE(fs::exists(dir_)) << dir_ << " is left behind: " << error.message();
+  }
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
   // Runs the tool with input on standard input, given as a file or, with pipe set, through a
@@ -105,7 +117,7 @@ class Cli : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(),
                                      O_WRONLY | O_CREAT | (append_ ? O_APPEND : O_TRUNC), 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const std::vector<std::string> command = ToolCommand();
+    const std::vector<std::string> command = runAs_.empty() ? ToolCommand() : runAs_;
     args.insert(args.begin(), command.begin(), command.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -199,6 +211,7 @@ class Cli : public ::testing::Test {
   bool append_ = false;    // standard output opened to append, as ">>" does
   std::string stdinFrom_;  // standard input opened from this path instead of the input given
   std::string tmpdir_;     // the tool's temporary folder (TMPDIR, or TMP and TEMP), when not empty
+  std::vector<std::string> runAs_;  // when not empty, the command line that runs the tool
 };
 
 const std::string Usage =
@@ -374,11 +387,24 @@ TEST_F(Cli, StandardInputThatIsADirectory) {
   EXPECT_EQ(mac.err, "");
 }
 
+// A file the user may not read. Root reads any file, so as root the tool runs as the user
+// nobody (setpriv), from a copy that nobody may run in a folder that nobody may enter.
 TEST_F(Cli, AFileWithoutReadPermission) {
   const std::string file = Path("secret");
   WriteFile(file, "abc");
   ::chmod(file.c_str(), 0);
-  if (::access(file.c_str(), R_OK) == 0) GTEST_SKIP() << "this user reads any file";
+  if (::access(file.c_str(), R_OK) == 0) {
+    if (WindowsTool()) GTEST_SKIP() << "Wine runs no prefix of another user";
+    const char* setpriv = ::access("/usr/bin/setpriv", X_OK) == 0 ? "/usr/bin/setpriv"
+                          : ::access("/bin/setpriv", X_OK) == 0   ? "/bin/setpriv"
+                                                                  : nullptr;
+    ASSERT_NE(setpriv, nullptr) << "no setpriv to run the tool as another user";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const std::string tool = Path("morvane-cli");
+    std::filesystem::copy_file(ToolCommand().back(), tool);
+    ASSERT_EQ(::chmod(tool.c_str(), 0755), 0);
+    runAs_ = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--", tool};
+  }
   const Result r = Run({"encode", "mime", file});
   EXPECT_EQ(r.status, 66);
   EXPECT_EQ(r.err, "morvane-cli: cannot read '" + file + "': Permission denied\n");
@@ -483,7 +509,7 @@ TEST_F(Cli, CodesStreamWithTheWholeTextsResult) {
   const std::string file = Path("codes");
   for (const char* base : {"8", "16", "32", "64"}) {
     const auto b = static_cast<std::uint8_t>(std::stoi(base));
-    const std::string codes = RunCharCodes(Group::Encode, b, bytes).text;
+    const std::string codes = EncodeCharCodes(bytes, static_cast<std::int64_t>(bytes.size()), b);
     std::string spaced = codes;
     for (std::size_t i = 7; i < spaced.size(); i += 1000) spaced[i] = ' ';
     const std::pair<std::string, std::string> runs[] = {
@@ -491,7 +517,8 @@ TEST_F(Cli, CodesStreamWithTheWholeTextsResult) {
     for (const auto& [group, input] : runs) {
       SCOPED_TRACE(group + " codes --base " + base);
       const std::string expected =
-          RunCharCodes(group == "encode" ? Group::Encode : Group::Decode, b, input).text;
+          group == "encode" ? EncodeCharCodes(input, static_cast<std::int64_t>(input.size()), b)
+                            : DecodeCharCodes(input, b);
       WriteFile(file, input);
       const Result fromFile = Run({group, "codes", "--base", base, file});
       EXPECT_EQ(fromFile.status, 0);
@@ -611,8 +638,8 @@ TEST_F(Cli, CodesOfLargeInputsAreTheWholeTextsCodes) {
   const std::string file = Path("codes.bin");
   WriteFile(file, data);
   for (const char* base : {"8", "16", "32", "64"}) {
-    const std::string expected =
-        RunCharCodes(Group::Encode, static_cast<std::uint8_t>(std::stoi(base)), data).text;
+    const std::string expected = EncodeCharCodes(data, static_cast<std::int64_t>(data.size()),
+                                                 static_cast<std::uint8_t>(std::stoi(base)));
     const Result fromFile = Run({"encode", "codes", "--base", base, file});
     EXPECT_EQ(fromFile.status, 0) << base;
     EXPECT_TRUE(fromFile.out == expected) << base;
@@ -724,6 +751,46 @@ TEST_F(Cli, HelpListsEveryCommandOnALineOfItsOwn) {
   EXPECT_TRUE(listed("decode codes"));
   EXPECT_EQ(Run({"encode", "bogus", "--help"}).out, r.out);
   EXPECT_EQ(Run({"-h"}).out, r.out);
+}
+
+// The words in the parentheses after "checked decoders (" in text, in order, each without the
+// group word and backquotes, wherever the lines break: "decode base64, `rc4`" gives base64
+// and rc4.
+std::vector<std::string> CheckedDecodersNamedIn(const std::string& text) {
+  std::string flat;  // every run of white space one space
+  for (char c : text) {
+    const bool space = c == ' ' || c == '\n';
+    if (!space || (!flat.empty() && flat.back() != ' ')) flat += space ? ' ' : c;
+  }
+  const std::string lead = "checked decoders (";
+  const std::size_t at = flat.find(lead);
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + lead.size();
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : flat.substr(from, flat.find(')', from) - from) + ",") {
+    if (c == ',') {
+      if (word.starts_with("decode ")) word.erase(0, 7);
+      words.push_back(word);
+      word.clear();
+    } else if (c != '`' && !(c == ' ' && word.empty())) {
+      word += c;
+    }
+  }
+  return words;
+}
+
+// --help and README name the checked decoders that the records make so, in the table's order.
+TEST_F(Cli, HelpAndReadmeNameTheCheckedDecodersOfTheRecords) {
+  std::vector<std::string> checked;
+  for (const Button& b : Buttons())
+    if (IsChecked(b)) {
+      EXPECT_EQ(b.group, Group::Decode) << b.name;
+      checked.emplace_back(b.cliName);
+    }
+  ASSERT_FALSE(checked.empty());
+  EXPECT_EQ(CheckedDecodersNamedIn(Run({"--help"}).out), checked);
+  EXPECT_EQ(CheckedDecodersNamedIn(ReadFile(MORVANE_README)), checked);
 }
 
 TEST_F(Cli, AFailedWriteIsNoSuccess) {

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "codepage/CodePage.h"
+#include "codepage/CodePageTesting.h"
 #include "convbase/ConvBaseX.h"
-#include "tests/support/CodePagePaths.h"
+#include "tests/support/VectorPaths.h"
 
 namespace morvane {
 namespace {
@@ -39,8 +40,11 @@ std::string AnsiText(std::mt19937& rng, std::size_t n) {
   return s;
 }
 
+// The encoder's result on its vector path (the best the processor runs) or its portable one.
 std::string Encode(const std::string& text, bool vector, const std::vector<std::size_t>& cuts) {
-  AnsiToUrlUtf8Encoder encoder(vector);
+  const kit::PathScope scope(AnsiToUrlUtf8Kernels(), vector ? AnsiToUrlUtf8Kernels().Paths().back()
+                                                            : kit::VectorPath::Portable);
+  AnsiToUrlUtf8Encoder encoder;
   std::string out;
   for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
     const std::size_t n = cuts[k + 1] - cuts[k];
@@ -269,11 +273,11 @@ TEST(UrlUtf8ToAnsi, ScanJudgesEveryPieceAsFeedDoes) {
     const kit::CodePageTablesScope tablesScope(tables);
     SCOPED_TRACE(tables ? "on the fast loops" : "on the cores");
     std::mt19937 rng(46);
-    for (const kit::VectorPath path : kit::CodePageCheckPaths()) {
-      const kit::CodePagePathScope scope(path);
+    for (const kit::VectorPath path : Utf8CheckKernels().Paths()) {
+      const kit::PathScope scope(Utf8CheckKernels(), path);
       for (int round = 0; round < 300; ++round) {
         const std::string text = EscapedText(rng, 1 + rng() % 600, round % 3 != 0);
-        UrlUtf8ToAnsiDecoder fed, scanned(scope.Vector());
+        UrlUtf8ToAnsiDecoder fed, scanned;
         std::size_t at = 0;
         while (at < text.size()) {
           const std::size_t n = std::min<std::size_t>(text.size() - at, rng() % 70);
@@ -292,8 +296,8 @@ TEST(UrlUtf8ToAnsi, ScanJudgesEveryPieceAsFeedDoes) {
   }
 }
 
-bool ScanFindsMalformed(const std::string& text, bool vector) {
-  UrlUtf8ToAnsiDecoder scanned(vector);
+bool ScanFindsMalformed(const std::string& text) {
+  UrlUtf8ToAnsiDecoder scanned;
   scanned.Scan(text.data(), text.size());
   scanned.Finish(nullptr);
   return scanned.Malformed();
@@ -316,8 +320,8 @@ TEST(UrlUtf8ToAnsi, ScanJudgesEveryCharacterAtEveryPlaceOfABlock) {
     const std::string good = "%ED%95%9C%EA%B5%AD+abc%41%C2%A9%E3%80%80";  // 41 bytes
     std::string filler;
     while (filler.size() < 200) filler += good;
-    for (const kit::VectorPath path : kit::CodePageCheckPaths()) {
-      const kit::CodePagePathScope scope(path);
+    for (const kit::VectorPath path : Utf8CheckKernels().Paths()) {
+      const kit::PathScope scope(Utf8CheckKernels(), path);
       for (const std::string& unit : kUnits) {
         for (std::size_t before = 0; before <= 140; ++before) {
           // Good text cut at a character boundary: whole copies of good, then ASCII letters.
@@ -325,7 +329,7 @@ TEST(UrlUtf8ToAnsi, ScanJudgesEveryCharacterAtEveryPlaceOfABlock) {
           text.append(before % good.size(), 'a');
           text += unit;
           text += filler;
-          ASSERT_EQ(ScanFindsMalformed(text, scope.Vector()), DecodeStepByStep(text).malformed)
+          ASSERT_EQ(ScanFindsMalformed(text), DecodeStepByStep(text).malformed)
               << ::testing::PrintToString(unit) << " after " << before << " on " << PathName(path);
         }
       }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "commands/Commands.h"
+#include "hostinfo/MacIP.h"
 
 namespace morvane {
 namespace {
@@ -153,19 +156,48 @@ TEST(Commands, EveryCommandOfBothGroupsIsCovered) {
     }
 }
 
+// An adapter layer that lists one adapter, or none, with the given address.
+class OneAdapter final : public AdapterPlatform {
+ public:
+  explicit OneAdapter(std::optional<AdapterAddress> address) : address_(address) {}
+  std::vector<std::uint8_t> ListAdapters() override {
+    return address_ ? std::vector<std::uint8_t>{3} : std::vector<std::uint8_t>{};
+  }
+  void ResetAdapter(std::uint8_t) override {}
+  std::uint8_t AdapterStatus(std::uint8_t lana, AdapterAddress& address) override {
+    if (!address_ || lana != 3) return kNrcBridge;
+    address = *address_;
+    return kNrcGoodRet;
+  }
+
+ private:
+  std::optional<AdapterAddress> address_;
+};
+
+// Mac Address writes what the adapter layer gives into the upper area, whatever the areas
+// hold: no empty-input message, no check, and no adapter is no error.
 TEST(Commands, MacAddressWritesTheUpperAreaWithoutCheck) {
-  CommandLayer layer(kTestKeys);
-  const Outcome o = layer.Run(*FindButton("BitBtn18"), "");
-  ASSERT_EQ(o.kind, Kind::Write);
-  EXPECT_EQ(o.target, Area::Encode);
-  if (!o.text.empty()) {
-    ASSERT_EQ(o.text.size(), 17u);
-    for (std::size_t i = 0; i < 17; ++i) {
-      const char c = o.text[i];
-      if (i % 3 == 2)
-        EXPECT_EQ(c, ':');
-      else
-        EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) << o.text;
+  struct Case {
+    std::optional<AdapterAddress> address;
+    std::string text;
+  };
+  const Case cases[] = {
+      {AdapterAddress{0x00, 0x1A, 0x2B, 0xC3, 0xD4, 0xEF}, "00:1A:2B:C3:D4:EF"},
+      {AdapterAddress{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "FF:FF:FF:FF:FF:FF"},
+      {AdapterAddress{}, "00:00:00:00:00:00"},
+      {std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    for (const char* areaText : {"", "abc", "\xFF\x80"}) {
+      SCOPED_TRACE(c.text + " with \"" + areaText + "\"");
+      OneAdapter adapters(c.address);
+      Settings settings = kTestKeys;
+      settings.adapters = &adapters;
+      CommandLayer layer(settings);
+      const Outcome o = layer.Run(*FindButton("BitBtn18"), areaText);
+      EXPECT_EQ(o.kind, Kind::Write);
+      EXPECT_EQ(o.target, Area::Encode);
+      EXPECT_EQ(o.text, c.text);
     }
   }
 }
@@ -241,17 +273,95 @@ TEST(Commands, PairsRestoreEveryByteValue) {
   }
 }
 
+// The character codes of no button, in the base of the settings.
+Outcome Codes(Group group, std::uint8_t base, std::string_view text) {
+  Settings settings = BuildSettings();
+  settings.codesBase = base;
+  const Button* codes = FindCliCommand(group, "codes");
+  EXPECT_NE(codes, nullptr);
+  return codes ? CommandLayer(settings).Run(*codes, text) : Outcome{};
+}
+
 TEST(Commands, CharCodesInEveryBaseWithoutCheck) {
-  EXPECT_EQ(RunCharCodes(Group::Encode, 8, "a b").text, "044377045");
-  EXPECT_EQ(RunCharCodes(Group::Encode, 16, "a b").text, "2425");
-  EXPECT_EQ(RunCharCodes(Group::Encode, 32, "z").text, "1T");
-  EXPECT_EQ(RunCharCodes(Group::Encode, 64, "").kind, Kind::Write);
-  EXPECT_EQ(RunCharCodes(Group::Encode, 64, "").text, "");
-  EXPECT_EQ(RunCharCodes(Group::Encode, 64, "A").target, Area::Decode);
-  const Outcome decoded = RunCharCodes(Group::Decode, 64, "18=1");  // no validity check
+  EXPECT_EQ(Codes(Group::Encode, 8, "a b").text, "044377045");
+  EXPECT_EQ(Codes(Group::Encode, 16, "a b").text, "2425");
+  EXPECT_EQ(Codes(Group::Encode, 32, "z").text, "1T");
+  EXPECT_EQ(Codes(Group::Encode, 64, "").kind, Kind::Write);
+  EXPECT_EQ(Codes(Group::Encode, 64, "").text, "");
+  EXPECT_EQ(Codes(Group::Encode, 64, "A").target, Area::Decode);
+  const Outcome decoded = Codes(Group::Decode, 64, "18=1");  // no validity check
   EXPECT_EQ(decoded.kind, Kind::Write);
   EXPECT_EQ(decoded.target, Area::Encode);
-  EXPECT_EQ(RunCharCodes(Group::Decode, 16, "3D0A").text, "zA");
+  EXPECT_EQ(Codes(Group::Decode, 16, "3D0A").text, "zA");
+  EXPECT_EQ(Codes(Group::Decode, 8, "044 045").text, "ab");  // spaces skipped
+}
+
+// The commands of no button are the codes, one each way, and no window shows them.
+TEST(Commands, TheCodesAreCommandsOfNoButton) {
+  ASSERT_EQ(CommandsOfNoButton().size(), 2u);
+  for (const Button& b : CommandsOfNoButton()) {
+    EXPECT_TRUE(b.name.empty());
+    EXPECT_TRUE(TakesBase(b));
+    EXPECT_FALSE(IsChecked(b));
+    EXPECT_EQ(FindCliCommand(b.group, b.cliName), &b);
+    EXPECT_EQ(b.reads, b.group == Group::Encode ? Area::Encode : Area::Decode);
+    EXPECT_EQ(b.writes, b.group == Group::Encode ? Area::Decode : Area::Encode);
+  }
+  for (const Button& b : Buttons()) EXPECT_FALSE(TakesBase(b)) << b.name;
+}
+
+// The checked decoders write nothing unless the whole input passes: a text that fails the
+// check anywhere gives the outcome of a failed check, whatever comes before.
+TEST(Commands, TheCheckedDecodersAreThoseWithAWholeInputCheck) {
+  std::set<std::string_view> checked;
+  for (const Button& b : Buttons())
+    if (IsChecked(b)) checked.insert(b.name);
+  const std::set<std::string_view> expected = {"btnDeBase64", "btnDeRC4", "btnDeXORKeyHex",
+                                               "btnDeNotHex", "btnDeUTF8"};
+  EXPECT_EQ(checked, expected);
+}
+
+// A whole-text command whose first bytes decide it: once DecidedEarly says so, the outcome of
+// the bytes read is that of any longer input that begins with them.
+TEST(Commands, AnEarlyDecisionIsTheWholeInputsOutcome) {
+  struct Case {
+    const char* button;
+    std::string read;  // its last step is the fresh part
+    bool decided;
+  };
+  const Case cases[] = {
+      {"btnEnUUEncode", std::string(45, 'a'), false},
+      {"btnEnUUEncode", std::string(46, 'a'), true},
+      {"btnDeUUDecode", "", false},
+      {"btnDeUUDecode", " abc", true},   // a length character below "!"
+      {"btnDeUUDecode", "bxyz", true},   // and above "a"
+      {"btnDeUUDecode", "#86)C", true},  // "#": 3 bytes, one group of the body
+      {"btnDeUUDecode", "#86)", false},
+      {"btnDeUUDecode", "`86)C86)C", false},  // "`": the whole body
+      {"btnEnBinary", "123", false},
+      {"btnEnBinary", "12a", true},
+      {"btnDeBinary", "0110", false},
+      {"btnDeBinary", "0120", true},
+      {"btnDeOctal", "0127", false},
+      {"btnDeHexa", "09AF", false},
+      {"btnDeHexa", "09af", true},
+  };
+  CommandLayer layer;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + " on \"" + c.read + "\"");
+    const Button& b = *FindButton(c.button);
+    ASSERT_TRUE(DecidesEarly(b));
+    EXPECT_EQ(DecidedEarly(b, c.read, c.read), c.decided);
+    if (!c.decided) continue;
+    const Outcome early = layer.Run(b, c.read);
+    for (const std::string& more : {"0"s, "A1!"s, std::string(100, 'Q'), "\r\n"s}) {
+      const Outcome whole = layer.Run(b, c.read + more);
+      EXPECT_EQ(whole.kind, early.kind) << more;
+      EXPECT_EQ(whole.text, early.text) << more;
+    }
+  }
+  for (const char* other : {"btnEnMIMEB64", "btnDeRC4", "btnEnMD5", "BitBtn18"})
+    EXPECT_FALSE(DecidesEarly(*FindButton(other))) << other;
 }
 
 }  // namespace

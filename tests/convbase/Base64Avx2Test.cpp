@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "convbase/ConvBaseCores.h"
+#include "convbase/ConvBaseCoresTesting.h"
 #include "convbase/ConvBaseX.h"
 #include "tests/support/Pieces.h"
 #include "tests/support/VectorPaths.h"
@@ -19,7 +20,7 @@ using kit::VectorPath;
 class Base64Avx2 : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!kit::Base64Runs(VectorPath::Avx2)) GTEST_SKIP() << "this processor does not run AVX2";
+    if (!dispatch::Runs(VectorPath::Avx2)) GTEST_SKIP() << "this processor does not run AVX2";
   }
 
   // Random cuts of [0, n), empty pieces included, as piece lengths.
@@ -74,7 +75,7 @@ TEST_F(Base64Avx2, EncoderMatchesPortable) {
     for (std::size_t offset : {0, 1, 7, 13, 31}) {
       std::string mime, bits;
       {
-        kit::Base64PathScope portable(VectorPath::Portable);
+        kit::PathScope portable(Base64Kernels(), VectorPath::Portable);
         mime = MimeEncode(text);
         bits = TextToBase64(text);
       }
@@ -92,7 +93,7 @@ TEST_F(Base64Avx2, EncoderLongInputs) {
     const std::string text = Bytes(len);
     std::string expected;
     {
-      kit::Base64PathScope portable(VectorPath::Portable);
+      kit::PathScope portable(Base64Kernels(), VectorPath::Portable);
       expected = MimeEncode(text);
     }
     EXPECT_EQ(MimeEncode(text), expected);
@@ -112,7 +113,7 @@ TEST_F(Base64Avx2, DecoderMatchesPortable) {
         for (const ByteSet& ignore : ignores) {
           std::string expected;
           {
-            kit::Base64PathScope portable(VectorPath::Portable);
+            kit::PathScope portable(Base64Kernels(), VectorPath::Portable);
             expected = Base64DecodeWithAlphabet(text, MimeAlphabet, ignore);
           }
           ASSERT_EQ(Base64DecodeWithAlphabet(text, MimeAlphabet, ignore), expected)
@@ -130,7 +131,7 @@ TEST_F(Base64Avx2, DecoderLongInputs) {
     for (const std::string& text : {Bytes(len), MostlyMime(len), MimeEncode(Bytes(len))}) {
       std::string expected;
       {
-        kit::Base64PathScope portable(VectorPath::Portable);
+        kit::PathScope portable(Base64Kernels(), VectorPath::Portable);
         expected = MimeDecode(text);
       }
       EXPECT_EQ(MimeDecode(text), expected);
@@ -148,10 +149,10 @@ TEST_F(Base64Avx2, RoundTripAcrossPaths) {
       const VectorPath vector = VectorPath::Avx2, portable = VectorPath::Portable;
       std::string encoded;
       {
-        kit::Base64PathScope encoding(encodeVector ? vector : portable);
+        kit::PathScope encoding(Base64Kernels(), encodeVector ? vector : portable);
         encoded = MimeEncode(text);
       }
-      kit::Base64PathScope decoding(encodeVector ? portable : vector);
+      kit::PathScope decoding(Base64Kernels(), encodeVector ? portable : vector);
       EXPECT_EQ(MimeDecode(encoded), text) << "length " << len;
     }
   }

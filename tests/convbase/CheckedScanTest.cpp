@@ -11,11 +11,12 @@
 
 #include "convbase/CheckedScan.h"
 #include "convbase/ConvBaseCores.h"
+#include "convbase/ConvBaseCoresTesting.h"
 #include "convbase/ConvBaseX.h"
 #include "tests/support/Bytes.h"
-#include "tests/support/CheckedPaths.h"
 #include "tests/support/Pieces.h"
 #include "tests/support/References.h"
+#include "tests/support/VectorPaths.h"
 
 namespace morvane {
 namespace {
@@ -89,8 +90,8 @@ const NamedSet kChecks[] = {
 // past it is caught by the address sanitizer.
 TEST(CheckedScan, EveryLengthAlignmentAndPlaceOfAForeignByte) {
   std::mt19937 rng(62);
-  for (const kit::VectorPath path : kit::CheckedPaths()) {
-    const kit::CheckedPathScope scope(path);
+  for (const kit::VectorPath path : CheckedScanKernels().Paths()) {
+    const kit::PathScope scope(CheckedScanKernels(), path);
     for (const NamedSet& s : kChecks) {
       const std::string members = Members(s.set, true), foreign = Members(s.set, false);
       for (std::size_t offset : {0u, 1u, 7u, 33u}) {
@@ -117,8 +118,8 @@ TEST(CheckedScan, EveryLengthAlignmentAndPlaceOfAForeignByte) {
 // the end.
 TEST(CheckedScan, LongInputWithAForeignByteAnywhere) {
   std::mt19937 rng(63);
-  for (const kit::VectorPath path : kit::CheckedPaths()) {
-    const kit::CheckedPathScope scope(path);
+  for (const kit::VectorPath path : CheckedScanKernels().Paths()) {
+    const kit::PathScope scope(CheckedScanKernels(), path);
     for (const NamedSet& s : kChecks) {
       const std::string members = Members(s.set, true);
       const std::size_t n = (1 << 20) + 45;
@@ -148,14 +149,15 @@ std::string DecoderText(std::mt19937& rng, std::size_t n, std::string_view commo
   return s;
 }
 
-// Decodes on every path as ref does; refuses (refused) every text that holds a byte outside
-// alphabet.
+// Decodes on every path of its blocks (kernels) as ref does; refuses (refused) every text that
+// holds a byte outside alphabet.
 template <class Decoder, class Ref, class Refused>
-void ExpectDecodersAgree(std::string_view common, std::string_view others, Ref&& ref,
-                         Refused&& refused, std::string_view alphabet, unsigned seed) {
+void ExpectDecodersAgree(dispatch::Choice& kernels, std::string_view common,
+                         std::string_view others, Ref&& ref, Refused&& refused,
+                         std::string_view alphabet, unsigned seed) {
   std::mt19937 rng(seed);
-  for (const kit::VectorPath path : kit::CheckedPaths()) {
-    const kit::CheckedPathScope scope(path);
+  for (const kit::VectorPath path : kernels.Paths()) {
+    const kit::PathScope scope(kernels, path);
     for (unsigned rare : {1000000u, 300u, 40u, 3u}) {
       for (std::size_t offset : {0u, 1u, 7u, 33u}) {
         for (std::size_t length = 0; length <= 300; ++length) {
@@ -187,7 +189,7 @@ void ExpectDecodersAgree(std::string_view common, std::string_view others, Ref&&
 // and a foreign byte stops the decoder.
 TEST(CheckedDecoders, BitStreamAgreesWithTheReference) {
   ExpectDecodersAgree<BitStreamBase64Decoder>(
-      MimeAlphabet, "=====!\x80 \n", kit::RefBitStreamDecode,
+      BitStreamDecodeKernels(), MimeAlphabet, "=====!\x80 \n", kit::RefBitStreamDecode,
       [](const BitStreamBase64Decoder& d) { return d.Stopped(); }, BitStreamAlphabet, 64);
 }
 
@@ -195,7 +197,7 @@ TEST(CheckedDecoders, BitStreamAgreesWithTheReference) {
 // the decoder Foreign.
 TEST(CheckedDecoders, CodePairsAgreeWithTheReference) {
   ExpectDecodersAgree<CharCodes64Decoder>(
-      Digits64, "     !=\x80\xFF-",
+      Codes64DecodeKernels(), Digits64, "     !=\x80\xFF-",
       [](std::string_view t) { return kit::RefDecodeCharCodes(t, 64); },
       [](const CharCodes64Decoder& d) { return d.Foreign(); }, std::string(Digits64) + " ", 65);
 }

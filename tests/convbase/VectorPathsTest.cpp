@@ -1,6 +1,7 @@
 // The vector paths of the character codes and the URL decoder against their portable paths.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,24 +12,35 @@
 #include "tests/support/Bytes.h"
 #include "tests/support/Pieces.h"
 #include "tests/support/References.h"
+#include "tests/support/VectorPaths.h"
 
 namespace morvane {
 namespace {
 
 // ---- Two-digit base-64 codes --------------------------------------------------------------------
 
-using CodesWriter = char* (*)(const char*, std::size_t, char*);
-
+// WriteCodes64 on a path, or on the run-time choice (no path).
 struct NamedWriter {
-  const char* name;
-  CodesWriter write;
+  std::string name;
+  std::optional<kit::VectorPath> path;
+  char* write(const char* in, std::size_t n, char* out) const {
+    const kit::PathScope scope(Codes64Kernels(), path);
+    return WriteCodes64(in, n, out);
+  }
 };
 
-const NamedWriter kCodesWriters[] = {
-    {"WriteCodes64Sse2", WriteCodes64Sse2},
-    {"WriteCodes64Avx2", WriteCodes64Avx2},
-    {"WriteCodes64", WriteCodes64},
-};
+char* WriteCodes64Portable(const char* in, std::size_t n, char* out) {
+  const kit::PathScope scope(Codes64Kernels(), kit::VectorPath::Portable);
+  return WriteCodes64(in, n, out);
+}
+
+// Every vector path, and the run-time choice.
+std::vector<NamedWriter> CodesWriters() {
+  std::vector<NamedWriter> writers;
+  for (const kit::NamedPath& p : kit::VectorPathsAndChoice(Codes64Kernels()))
+    writers.push_back({p.name, p.path});
+  return writers;
+}
 
 // Two base-64 digits a byte, as the reference writes them.
 std::string SlowCodes(std::string_view bytes) {
@@ -40,7 +52,7 @@ TEST(Codes64Vector, EveryByteValue) {
   std::string expected(512, '\0');
   WriteCodes64Portable(all.data(), all.size(), expected.data());
   EXPECT_EQ(expected, SlowCodes(all));
-  for (const NamedWriter& w : kCodesWriters) {
+  for (const NamedWriter& w : CodesWriters()) {
     std::string out(512, '\0');
     ASSERT_EQ(w.write(all.data(), all.size(), out.data()), out.data() + 512) << w.name;
     EXPECT_EQ(out, expected) << w.name;
@@ -52,8 +64,13 @@ TEST(Codes64Vector, EveryByteValue) {
 TEST(Codes64Vector, EveryLengthAndAlignmentAgreesWithPortable) {
   std::mt19937 rng(31);
   const std::string data = kit::AllByteValues() + kit::RandomText(rng, 400);
-  for (const NamedWriter& w : kCodesWriters)
-    EXPECT_EQ(kit::WriterDisagreement(data, 2, w.write, SlowCodes), "") << w.name;
+  for (const NamedWriter& w : CodesWriters())
+    EXPECT_EQ(
+        kit::WriterDisagreement(
+            data, 2, [&](const char* in, std::size_t n, char* out) { return w.write(in, n, out); },
+            SlowCodes),
+        "")
+        << w.name;
 }
 
 TEST(Codes64Vector, LargeInputAgreesWithPortable) {
@@ -61,7 +78,7 @@ TEST(Codes64Vector, LargeInputAgreesWithPortable) {
   const std::string data = kit::RandomText(rng, (1 << 20) + 45);
   std::string expected(2 * (data.size() - 5), '\0');
   WriteCodes64Portable(data.data() + 5, data.size() - 5, expected.data());
-  for (const NamedWriter& w : kCodesWriters) {
+  for (const NamedWriter& w : CodesWriters()) {
     std::string out(expected.size(), '\0');
     w.write(data.data() + 5, data.size() - 5, out.data());
     EXPECT_TRUE(out == expected) << w.name;
@@ -84,7 +101,9 @@ std::string UrlText(std::mt19937& rng, std::size_t n) {
 
 // The text decoded in the given pieces, on the vector path or the portable one.
 std::string Decode(const std::string& text, bool vector, const std::vector<std::size_t>& pieces) {
-  UrlDecoder decoder(vector);
+  const kit::PathScope scope(
+      UrlDecodeKernels(), vector ? UrlDecodeKernels().Paths().back() : kit::VectorPath::Portable);
+  UrlDecoder decoder;
   return kit::FeedInPieces(decoder, text, pieces);
 }
 

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "crypto/CRC32Testing.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/Pieces.h"
@@ -38,7 +39,8 @@ class Crc32Paths : public ::testing::TestWithParam<kit::VectorPath> {};
 // Lengths around every block size of the path, at several alignments, continued from 0 and from
 // a finished value.
 TEST_P(Crc32Paths, AgreesWithBitwiseCheck) {
-  const kit::Crc32Function update = kit::Crc32On(GetParam());
+  const kit::PathScope path(Crc32Kernels(), GetParam());
+  const auto update = Crc32Update;
   std::mt19937 rng(3);
   const std::string data = kit::RandomText(rng, 5000);
   for (std::size_t offset : {0u, 1u, 3u, 8u, 13u}) {
@@ -55,14 +57,19 @@ TEST_P(Crc32Paths, AgreesWithBitwiseCheck) {
 }
 
 TEST_P(Crc32Paths, AgreesWithPortableOnLargeInput) {
-  if (!kit::Crc32Runs(GetParam())) GTEST_SKIP() << "this processor does not run the path";
+  if (!dispatch::Runs(GetParam())) GTEST_SKIP() << "this processor does not run the path";
   std::mt19937 rng(5);
   const std::string data = kit::RandomText(rng, (1 << 20) + 77);
-  EXPECT_EQ(kit::Crc32On(GetParam())(0, data.data(), data.size()),
-            kit::Crc32On(kit::VectorPath::Portable)(0, data.data(), data.size()));
+  auto on = [&](kit::VectorPath path) {
+    const kit::PathScope scope(Crc32Kernels(), path);
+    EXPECT_EQ(scope.Runs(), path);
+    return Crc32Update(0, data.data(), data.size());
+  };
+  EXPECT_EQ(on(GetParam()), on(kit::VectorPath::Portable));
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, Crc32Paths, ::testing::ValuesIn(kit::Crc32Paths()), kit::ByPath());
+INSTANTIATE_TEST_SUITE_P(Paths, Crc32Paths, ::testing::ValuesIn(Crc32Kernels().Paths()),
+                         kit::ByPath());
 
 TEST(Crc32, UpdateOverAnySplitEqualsWholeText) {
   std::mt19937 rng(9);

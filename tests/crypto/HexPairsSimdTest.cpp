@@ -1,32 +1,46 @@
 // The vector hexadecimal pair readers against the portable one.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "crypto/UEncrypt.h"
 #include "crypto/UEncryptTesting.h"
 #include "tests/support/Bytes.h"
+#include "tests/support/VectorPaths.h"
 
 namespace morvane {
 namespace {
 
-using Reader = std::size_t (*)(const char*, std::size_t, std::uint8_t*, bool);
-
-struct NamedReader {
-  const char* name;
-  Reader read;
+// ReadHexPairs (ReadNotHexPairs with complement) and CountHexPairs on a path, or on the
+// run-time choice (no path).
+struct Reader {
+  std::string name;
+  std::optional<kit::VectorPath> path;
+  std::size_t read(const char* hex, std::size_t pairs, std::uint8_t* out, bool complement) const {
+    const kit::PathScope scope(HexReadingKernels(), path);
+    return complement ? ReadNotHexPairs(hex, pairs, out) : ReadHexPairs(hex, pairs, out);
+  }
+  std::size_t count(const char* hex, std::size_t pairs) const {
+    const kit::PathScope scope(HexReadingKernels(), path);
+    return CountHexPairs(hex, pairs);
+  }
 };
 
-std::size_t Chosen(const char* hex, std::size_t pairs, std::uint8_t* out, bool complement) {
-  return complement ? ReadNotHexPairs(hex, pairs, out) : ReadHexPairs(hex, pairs, out);
+const Reader kPortable{"Portable", kit::VectorPath::Portable};
+
+// Every vector path and the run-time choice.
+const std::vector<Reader>& Readers() {
+  static const std::vector<Reader> readers = [] {
+    std::vector<Reader> all;
+    for (const kit::NamedPath& p : kit::VectorPathsAndChoice(HexReadingKernels()))
+      all.push_back({p.name, p.path});
+    return all;
+  }();
+  return readers;
 }
-
-const NamedReader kReaders[] = {
-    {"ReadHexPairsSsse3", ReadHexPairsSsse3},
-    {"ReadHexPairsAvx2", ReadHexPairsAvx2},
-    {"chosen", Chosen},
-};
 
 // The pair text of the bytes in random case.
 std::string MixedCaseHex(std::mt19937& rng, const std::string& bytes) {
@@ -44,9 +58,9 @@ void ExpectSameAsPortable(const std::string& hex, std::size_t at, std::size_t pa
   for (bool complement : {false, true}) {
     std::string expected(kGuard + pairs + kGuard, '#');
     const std::size_t good =
-        ReadHexPairsPortable(hex.data() + at, pairs,
-                             reinterpret_cast<std::uint8_t*>(expected.data() + kGuard), complement);
-    for (const NamedReader& r : kReaders) {
+        kPortable.read(hex.data() + at, pairs,
+                       reinterpret_cast<std::uint8_t*>(expected.data() + kGuard), complement);
+    for (const Reader& r : Readers()) {
       std::string out(kGuard + pairs + kGuard, '#');
       ASSERT_EQ(r.read(hex.data() + at, pairs, reinterpret_cast<std::uint8_t*>(out.data() + kGuard),
                        complement),
@@ -60,11 +74,11 @@ void ExpectSameAsPortable(const std::string& hex, std::size_t at, std::size_t pa
   }
   // The counters that judge the pairs without writing them give the readers' answer.
   std::string bytes(pairs, '\0');
-  const std::size_t good = ReadHexPairsPortable(
-      hex.data() + at, pairs, reinterpret_cast<std::uint8_t*>(bytes.data()), false);
-  for (int variant = 0; variant < 3; ++variant)
-    ASSERT_EQ(CountHexPairsWith(variant, hex.data() + at, pairs), good)
-        << "counter " << variant << " " << what;
+  const std::size_t good =
+      kPortable.read(hex.data() + at, pairs, reinterpret_cast<std::uint8_t*>(bytes.data()), false);
+  for (const Reader& r : Readers())
+    ASSERT_EQ(r.count(hex.data() + at, pairs), good) << "counter " << r.name << " " << what;
+  ASSERT_EQ(kPortable.count(hex.data() + at, pairs), good) << "portable counter " << what;
   ASSERT_EQ(CountHexPairs(hex.data() + at, pairs), good) << "CountHexPairs " << what;
 }
 
@@ -82,7 +96,7 @@ TEST(HexPairsSimd, EveryByteValueReadsBackInBothCases) {
   for (char& c : lower)
     if (c >= 'A' && c <= 'F') c = static_cast<char>(c + 32);
   for (const std::string& hex : {TextToHex(all), lower}) {
-    for (const NamedReader& r : kReaders) {
+    for (const Reader& r : Readers()) {
       std::string out(256, '\0'), inverted(256, '\0');
       ASSERT_EQ(r.read(hex.data(), 256, reinterpret_cast<std::uint8_t*>(out.data()), false), 256u)
           << r.name;
@@ -117,7 +131,7 @@ TEST(HexPairsSimd, LargeInputAgreesWithPortable) {
   std::mt19937 rng(23);
   const std::string bytes = kit::RandomText(rng, (1 << 20) + 13);
   const std::string hex = " " + MixedCaseHex(rng, bytes);
-  for (const NamedReader& r : kReaders) {
+  for (const Reader& r : Readers()) {
     for (bool complement : {false, true}) {
       std::string out(bytes.size(), '\0');
       ASSERT_EQ(r.read(hex.data() + 1, bytes.size(), reinterpret_cast<std::uint8_t*>(out.data()),

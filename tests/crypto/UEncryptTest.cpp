@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "crypto/UEncryptTesting.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/Pieces.h"
@@ -41,23 +43,27 @@ TEST(Hex, WritesUpperCasePairs) {
   EXPECT_EQ(TextToHex(kit::AllByteValues()), expected);
 }
 
-// Every implementation of WriteHex and WriteNotHex, the run-time choice included.
+// WriteHex and WriteNotHex on every path, and on the run-time choice (no path).
 struct HexWriter {
   std::string name;
-  kit::HexWriter write;
+  std::optional<kit::VectorPath> path;
   bool complement;
   friend void PrintTo(const HexWriter& w, std::ostream* os) { *os << w.name; }
+  char* write(const std::uint8_t* in, std::size_t n, char* out) const {
+    const kit::PathScope scope(HexWritingKernels(), path);
+    return complement ? WriteNotHex(in, n, out) : WriteHex(in, n, out);
+  }
 };
 
 std::vector<HexWriter> AllHexWriters() {
   std::vector<HexWriter> writers;
-  for (kit::VectorPath path : kit::HexPaths()) {
+  for (kit::VectorPath path : HexWritingKernels().Paths()) {
     const std::string name(kit::PathName(path));
-    writers.push_back({name, kit::HexWriterOn(path, false), false});
-    writers.push_back({"Not" + name, kit::HexWriterOn(path, true), true});
+    writers.push_back({name, path, false});
+    writers.push_back({"Not" + name, path, true});
   }
-  writers.push_back({"Chosen", WriteHex, false});
-  writers.push_back({"NotChosen", WriteNotHex, true});
+  writers.push_back({"Chosen", std::nullopt, false});
+  writers.push_back({"NotChosen", std::nullopt, true});
   return writers;
 }
 
@@ -85,7 +91,7 @@ TEST_P(HexWriters, AgreeWithPortableOnLargeInput) {
   const auto* in = reinterpret_cast<const std::uint8_t*>(data.data()) + 3;
   const std::size_t length = data.size() - 3;
   std::string expected(2 * length, '\0');
-  kit::HexWriterOn(kit::VectorPath::Portable, w.complement)(in, length, expected.data());
+  HexWriter{"Portable", kit::VectorPath::Portable, w.complement}.write(in, length, expected.data());
   EXPECT_TRUE(expected == kit::RefHex({data.data() + 3, length}, w.complement));
   std::string out(2 * length, '\0');
   w.write(in, length, out.data());

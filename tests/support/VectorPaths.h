@@ -1,54 +1,99 @@
-// Choosing the vector path of a unit, for the tests, fuzz targets and benchmarks that compare
-// the paths with each other: every path a unit has, whether this processor runs it, and the
-// unit's operation forced onto it. A forced vector path the processor does not run answers
-// through the portable path, so every path can be called everywhere.
+// Forcing the vector path of a unit, for the tests, fuzz targets and benchmarks that compare
+// the paths with each other. Every unit with vector paths gives out the choice of its kernel
+// (a dispatch::Choice, from its *Testing.h header); PathScope forces that choice onto one of
+// its paths, and the unit's own operations then run that path. A path the processor does not
+// run answers through the best one before it that it runs, so every path can be asked for
+// everywhere. The code page layer's fast loops and its cores are chosen the same way, by a
+// scope (CodePageTablesScope).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <ostream>
-#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
-namespace morvane::kit {
+#include "codepage/CodePageTesting.h"
+#include "common/Dispatch.h"
 
-enum class VectorPath { Portable, Sse2, Ssse3, Avx2, Clmul, Vpclmul };
+namespace morvane::dispatch {
 
-// "Portable", "Sse2", "Ssse3", "Avx2", "Clmul", "Vpclmul".
-std::string_view PathName(VectorPath path);
-// Prints the name (GoogleTest's printer finds it here).
-inline void PrintTo(VectorPath path, std::ostream* os) {
+// Prints the path's name (GoogleTest's printer finds it beside the type).
+inline void PrintTo(Path path, std::ostream* os) {
   *os << PathName(path);
 }
 
-// ---- Hexadecimal writing (WriteHex, WriteNotHex) ----------------------------------------------
+}  // namespace morvane::dispatch
 
-using HexWriter = char* (*)(const std::uint8_t* bytes, std::size_t length, char* out);
-// Portable, Ssse3, Avx2.
-std::span<const VectorPath> HexPaths();
-// WriteHex, or WriteNotHex when complement is set, on the path.
-HexWriter HexWriterOn(VectorPath path, bool complement);
+namespace morvane::kit {
 
-// ---- CRC-32 (Crc32Update) --------------------------------------------------------------------
+using VectorPath = dispatch::Path;
+using dispatch::PathName;
 
-using Crc32Function = std::uint32_t (*)(std::uint32_t crc, const void* data, std::size_t length);
-// Portable, Clmul (128-bit carry-less multiply), Vpclmul (256-bit).
-std::span<const VectorPath> Crc32Paths();
-bool Crc32Runs(VectorPath path);
-Crc32Function Crc32On(VectorPath path);
-
-// ---- Alphabet Base64 cores under MimeAlphabet -------------------------------------------------
-
-// Portable and Avx2.
-bool Base64Runs(VectorPath path);
-// For its lifetime, every core of the process takes the path from its next Feed on (Avx2 only
-// where it runs); at its end the cores choose for themselves again.
-class Base64PathScope {
+// For its lifetime the unit runs path (or the path Force gives for it); at its end the unit
+// runs what it ran before: the path of an enclosing scope, or its own choice.
+// Without a path it leaves the unit's choice alone.
+class PathScope {
  public:
-  explicit Base64PathScope(VectorPath path);
-  ~Base64PathScope();
-  Base64PathScope(const Base64PathScope&) = delete;
-  Base64PathScope& operator=(const Base64PathScope&) = delete;
+  PathScope(dispatch::Choice& unit, std::optional<VectorPath> path) : unit_(unit), given_(path) {
+    runs_ = unit.ActivePath();
+    if (!path) return;
+    if (unit.Forced()) before_ = unit.ActivePath();
+    runs_ = unit.Force(*path);
+  }
+  ~PathScope() {
+    if (!given_) return;
+    if (before_)
+      unit_.Force(*before_);
+    else
+      unit_.Unforce();
+  }
+  PathScope(const PathScope&) = delete;
+  PathScope& operator=(const PathScope&) = delete;
+  // The path the unit runs: the one asked for where the processor runs it.
+  VectorPath Runs() const { return runs_; }
+
+ private:
+  dispatch::Choice& unit_;
+  std::optional<VectorPath> given_, before_;
+  VectorPath runs_;
 };
+
+// For its lifetime every piece of the code page layer's one-pass encoder and decoder and of its
+// UTF-8 reader takes their fast loops (tables true), or none does (false); at its end a piece
+// takes them from the length it took them from before again (kCodePageTablesFrom bytes outside
+// any scope). Without it, a short test text never reaches the fast loops.
+class CodePageTablesScope {
+ public:
+  explicit CodePageTablesScope(bool tables) : before_(CodePageTablesFrom()) {
+    CodePageSetTablesFrom(tables ? 0 : SIZE_MAX);
+  }
+  ~CodePageTablesScope() { CodePageSetTablesFrom(before_); }
+  CodePageTablesScope(const CodePageTablesScope&) = delete;
+  CodePageTablesScope& operator=(const CodePageTablesScope&) = delete;
+
+ private:
+  std::size_t before_;
+};
+
+// The fast loops and the cores, for a loop over both.
+inline constexpr bool kCodePageTableChoices[] = {true, false};
+
+// A path to force, or none (the unit's own choice), with its name.
+struct NamedPath {
+  std::string name;
+  std::optional<VectorPath> path;
+};
+
+// Every vector path of the unit (all but the portable one), then its own choice, "chosen".
+inline std::vector<NamedPath> VectorPathsAndChoice(const dispatch::Choice& unit) {
+  std::vector<NamedPath> paths;
+  for (VectorPath path : unit.Paths())
+    if (path != VectorPath::Portable) paths.push_back({std::string(PathName(path)), path});
+  paths.push_back({"chosen", std::nullopt});
+  return paths;
+}
 
 }  // namespace morvane::kit
