@@ -3,6 +3,7 @@
 // on the cores alone.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -58,6 +59,22 @@ std::string Encode(const std::string& text, bool vector, const std::vector<std::
 
 std::vector<std::size_t> Whole(std::size_t n) {
   return {0, n};
+}
+
+// A scope inside another gives the length back that the outer one set, and the last one the
+// length of every piece outside a scope.
+TEST(CodePageTablesScope, NestedScopesRestoreTheLengthBefore) {
+  ASSERT_EQ(CodePageTablesFrom(), kCodePageTablesFrom);
+  {
+    const kit::CodePageTablesScope outer(false);
+    EXPECT_EQ(CodePageTablesFrom(), SIZE_MAX);
+    {
+      const kit::CodePageTablesScope inner(true);
+      EXPECT_EQ(CodePageTablesFrom(), 0u);
+    }
+    EXPECT_EQ(CodePageTablesFrom(), SIZE_MAX);
+  }
+  EXPECT_EQ(CodePageTablesFrom(), kCodePageTablesFrom);
 }
 
 TEST(AnsiToUrlUtf8, EveryPairOfBytes) {
