@@ -158,6 +158,14 @@ BENCHMARK_CAPTURE(BM_Mul, binary_schoolbook, bignat::Radix::kBinary, bignat::Mul
 BENCHMARK_CAPTURE(BM_Mul, binary_karatsuba, bignat::Radix::kBinary, bignat::MulKaratsuba)
     ->Apply(MulSizes);
 BENCHMARK_CAPTURE(BM_Mul, binary_ntt, bignat::Radix::kBinary, bignat::MulNtt)->Apply(MulSizes);
+// The transforms on the 64-bit path where the processor would run them on 52-bit lanes.
+void MulNtt64(bignat::Radix radix, const bignat::Limb* a, std::size_t na, const bignat::Limb* b,
+              std::size_t nb, bignat::Limb* out) {
+  bignat::AllowLaneTransforms(false);
+  bignat::MulNtt(radix, a, na, b, nb, out);
+  bignat::AllowLaneTransforms(true);
+}
+BENCHMARK_CAPTURE(BM_Mul, binary_ntt_64bit, bignat::Radix::kBinary, MulNtt64)->Apply(MulSizes);
 BENCHMARK_CAPTURE(BM_Mul, decimal_schoolbook, bignat::Radix::kDecimal, bignat::MulSchoolbook)
     ->Apply(MulSizes);
 BENCHMARK_CAPTURE(BM_Mul, decimal_karatsuba, bignat::Radix::kDecimal, bignat::MulKaratsuba)

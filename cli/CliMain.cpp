@@ -58,12 +58,17 @@ std::string Usage() {
   return usage + "       morvane-cli --help | --version\n";
 }
 
-// Writes all of data to fd; false on failure.
+// Writes all of data to fd; false on failure. A write that moves nothing (a device or file
+// system that makes no progress) is a failure too, not a reason to try again.
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const long n = cli::WriteSome(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = EIO;
       return false;
     }
     data.remove_prefix(static_cast<std::size_t>(n));
@@ -73,6 +78,67 @@ bool WriteAll(int fd, std::string_view data) {
 
 void Err(std::string_view text) {
   cli::WriteError(text);
+}
+
+// The length of the well-formed UTF-8 character at the start of s, or 0 when s does not begin
+// with one (a stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF, cut off).
+std::size_t Utf8Length(std::string_view s) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char c = b(0);
+  if (c < 0x80) return 1;
+  std::size_t n = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (s.size() < n || b(1) < low || b(1) > high) return 0;
+  for (std::size_t i = 2; i < n; ++i)
+    if (b(i) < 0x80 || b(i) > 0xBF) return 0;
+  return n;
+}
+
+// Text from outside (a file name, an argument, bytes of the input in a message) as a message
+// shows it: control characters, DEL and bytes that are not UTF-8 as \xHH, a backslash as \\,
+// so that nothing of it acts on a terminal and every byte can be told.
+std::string Shown(std::string_view text, bool keepBackslash = false) {
+  std::string shown;
+  shown.reserve(text.size());
+  while (!text.empty()) {
+    const std::size_t n = Utf8Length(text);
+    const auto c = static_cast<unsigned char>(text[0]);
+    if (n == 0 || c < 0x20 || c == 0x7F) {
+      static constexpr char digits[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += digits[c >> 4];
+      shown += digits[c & 15];
+      text.remove_prefix(1);
+      continue;
+    }
+    if (c == '\\' && !keepBackslash) shown += '\\';
+    shown.append(text.substr(0, n));
+    text.remove_prefix(n);
+  }
+  return shown;
+}
+
+// A file or folder name as a message shows it. A Windows name holds no control character, and
+// its backslashes are the separators of its path: they stay as they are.
+std::string ShownPath(std::string_view path) {
+#ifdef _WIN32
+  return Shown(path, true);
+#else
+  return Shown(path);
+#endif
 }
 
 int UsageError(const std::string& reason) {
@@ -149,11 +215,15 @@ struct OutputError : std::runtime_error {
 };
 
 // A file descriptor as the source of a streamed command; a regular file can be read again.
-// Changed compares the file's size and modification time with those it had when it was opened.
+// Changed compares the file's stamp (identity, size, modification and change time) with the
+// one it had when it was opened: a change in place whose modification time was set back still
+// moves the change time.
 class FdSource final : public Source {
  public:
   explicit FdSource(int fd) : fd_(fd) {
-    if (::fstat(fd, &first_) == 0 && S_ISREG(first_.st_mode)) start_ = ::lseek(fd, 0, SEEK_CUR);
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && cli::StampOf(fd, first_))
+      start_ = ::lseek(fd, 0, SEEK_CUR);
   }
   std::size_t Read(char* buffer, std::size_t n) override {
     for (;;) {
@@ -164,34 +234,31 @@ class FdSource final : public Source {
   }
   bool Rewind() override { return start_ >= 0 && ::lseek(fd_, start_, SEEK_SET) == start_; }
   bool Changed() override {
-    struct stat now;
     if (start_ < 0) return false;
-    if (::fstat(fd_, &now) != 0) return true;
-    return now.st_size != first_.st_size || ModifiedAt(now) != ModifiedAt(first_);
+    cli::FileStamp now;
+    return !cli::StampOf(fd_, now) || now != first_;
   }
 
  private:
-  static std::pair<long long, long long> ModifiedAt(const struct stat& st) {
-#ifdef _WIN32
-    return {static_cast<long long>(st.st_mtime), 0};
-#else
-    return {static_cast<long long>(st.st_mtim.tv_sec), static_cast<long long>(st.st_mtim.tv_nsec)};
-#endif
-  }
   int fd_;
   off_t start_ = -1;
-  struct stat first_ {};
+  cli::FileStamp first_;
 };
 
+// Counts what it has written, so that a failure afterwards can tell whether part of the result
+// is out already.
 class FdSink final : public Sink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}
   void Write(const char* data, std::size_t n) override {
     if (!WriteAll(fd_, std::string_view(data, n))) throw OutputError(std::strerror(errno));
+    written_ += n;
   }
+  std::uint64_t Written() const { return written_; }
 
  private:
   int fd_;
+  std::uint64_t written_ = 0;
 };
 
 bool ParseRc4Key(std::string_view v, std::array<std::uint8_t, 5>& key) {
@@ -335,8 +402,8 @@ std::string Help() {
        "\nExit status: 0 result written, 1 message (on standard error), 2 error (on standard\n"
        "error), 64 usage error, 66 the input cannot be read (missing, a directory, no read\n"
        "permission, a read error, or the same file as standard output), 70 out of memory, 73 no\n"
-       "room for the temporary file, 74 the result could not be written, 75 the input file\n"
-       "changed while it was read.\n"
+       "room for the temporary file, 74 the result could not be written (or only part of it),\n"
+       "75 the input file changed while it was read.\n"
        "\n" +
        Wrapped("The checked decoders (" + CheckedDecoders() +
                ") write nothing unless the whole input passes their check: a file is read "
@@ -372,10 +439,10 @@ int Emit(const Outcome& outcome) {
     case Outcome::Kind::Write:
       return WriteAnswer(outcome.text);
     case Outcome::Kind::Message:
-      Err(outcome.text + "\n");
+      Err(Shown(outcome.text) + "\n");
       return ExitMessage;
     case Outcome::Kind::Error:
-      Err(outcome.text + "\n");
+      Err(Shown(outcome.text) + "\n");
       return ExitError;
   }
   return ExitWritten;
@@ -407,20 +474,20 @@ std::optional<int> AnswerHelpOrVersion(const std::vector<std::string_view>& args
 std::optional<int> ApplyOption(std::string_view name, std::string_view value, Invocation& call) {
   if (name == "--rc4-key") {
     if (!ParseRc4Key(value, call.settings.rc4Key))
-      return UsageError("--rc4-key needs exactly 10 hexadecimal digits, got '" +
-                        std::string(value) + "'");
+      return UsageError("--rc4-key needs exactly 10 hexadecimal digits, got '" + Shown(value) +
+                        "'");
   } else if (name == "--xor-key") {
     if (!ParseXorKey(value, call.settings.xorKey))
       return UsageError("--xor-key needs a number from 0 to 65535 (or 0x0 to 0xFFFF), got '" +
-                        std::string(value) + "'");
+                        Shown(value) + "'");
   } else if (name == "--threads") {
     if (!ParseThreads(value, call.parallel.threads))
       return UsageError("--threads needs a number from 1 to " + std::to_string(MaxThreads) +
-                        ", got '" + std::string(value) + "'");
+                        ", got '" + Shown(value) + "'");
   } else if (value == "8" || value == "16" || value == "32" || value == "64") {
     call.base = static_cast<std::uint8_t>(std::stoi(std::string(value)));
   } else {
-    return UsageError("--base needs 8, 16, 32 or 64, got '" + std::string(value) + "'");
+    return UsageError("--base needs 8, 16, 32 or 64, got '" + Shown(value) + "'");
   }
   return std::nullopt;
 }
@@ -447,9 +514,9 @@ std::optional<int> ParseOptions(const std::vector<std::string_view>& args, Invoc
       hasValue = true;
     }
     if (name != "--rc4-key" && name != "--xor-key" && name != "--base" && name != "--threads")
-      return UsageError("unknown option '" + std::string(name) + "'");
+      return UsageError("unknown option '" + Shown(name) + "'");
     if (!hasValue) {
-      if (i + 1 == args.size()) return UsageError(std::string(name) + " needs a value");
+      if (i + 1 == args.size()) return UsageError(Shown(name) + " needs a value");
       value = args[++i];
     }
     if (auto refused = ApplyOption(name, value, call)) return refused;
@@ -469,13 +536,12 @@ std::optional<int> ResolveCommand(Invocation& call) {
     const std::string_view command = operands[1];
     call.button = FindCliCommand(call.group, command);
     if (!call.button)
-      return UsageError("unknown command '" + std::string(groupName) + " " + std::string(command) +
-                        "'");
+      return UsageError("unknown command '" + Shown(groupName) + " " + Shown(command) + "'");
   } else if (const Button* b = FindCliCommand(Group::Window, groupName)) {
     call.button = b;
     call.fileAt = 1;
   } else {
-    return UsageError("unknown command '" + std::string(groupName) + "'");
+    return UsageError("unknown command '" + Shown(groupName) + "'");
   }
   if (TakesBase(*call.button)) {
     if (!call.base)
@@ -486,17 +552,18 @@ std::optional<int> ResolveCommand(Invocation& call) {
   }
   if (operands.size() > call.fileAt + 1 ||
       (call.group == Group::Window && operands.size() > call.fileAt))
-    return UsageError("unexpected argument '" + std::string(operands.back()) + "'");
+    return UsageError("unexpected argument '" + Shown(operands.back()) + "'");
   return std::nullopt;
 }
 
 // The input of a command: FILE, or standard input when it is absent or "-".
 struct Input {
   int fd = 0;
-  std::string path;  // empty for standard input
+  bool standard = true;  // standard input, not FILE
+  std::string path;      // FILE, which may be empty ("")
 
   // How messages name it.
-  std::string Name() const { return path.empty() ? "standard input" : "'" + path + "'"; }
+  std::string Name() const { return standard ? "standard input" : "'" + ShownPath(path) + "'"; }
   int CannotRead(const std::string& reason) const {
     Err("morvane-cli: cannot read " + Name() + ": " + reason + "\n");
     return ExitNoInput;
@@ -509,13 +576,14 @@ struct Input {
 std::optional<int> OpenInput(const Invocation& call, Input& input) {
   const auto& operands = call.operands;
   if (operands.size() > call.fileAt && operands[call.fileAt] != "-") {
+    input.standard = false;
     input.path = std::string(operands[call.fileAt]);
     input.fd = cli::OpenInput(input.path);
     if (input.fd < 0) return input.CannotRead(std::strerror(errno));
   }
   // A command that reads no text leaves standard input alone, whatever it is.
   const bool readsText = call.button->reads != Area::None;
-  if (!readsText && input.path.empty()) return std::nullopt;
+  if (!readsText && input.standard) return std::nullopt;
   struct stat in;
   if (::fstat(input.fd, &in) != 0) return input.CannotRead(std::strerror(errno));
   if (S_ISDIR(in.st_mode)) return input.CannotRead(std::strerror(EISDIR));
@@ -545,7 +613,13 @@ int Dispatch(const Invocation& call, Input& input) {
           "written is incomplete\n");
       return ExitChanged;
     } catch (const TempFileError& e) {
-      Err("morvane-cli: " + std::string(e.what()) + "\n");
+      // Reading the held result back can fail after its first part is out: that is a result
+      // written in part, not one of which nothing was written.
+      if (sink.Written() != 0) {
+        Err("morvane-cli: " + ShownPath(e.what()) + "; part of the result was written\n");
+        return ExitOutput;
+      }
+      Err("morvane-cli: " + ShownPath(e.what()) + "\n");
       return ExitTempFile;
     }
   }

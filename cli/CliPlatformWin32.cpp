@@ -12,9 +12,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <utility>
 
 #include "cli/CliPlatform.h"
+#include "codepage/CodePage.h"
 #include "common/WideText.h"
 
 namespace morvane::cli {
@@ -140,23 +143,138 @@ bool SameRegularFile(int a, int b) {
   return SameById(ia, ib);
 }
 
+// The file index (or, where the handle cannot give it, the 128-bit file id folded to 64 bits),
+// the size, the last write time and the change time, to 100 ns.
+bool StampOf(int fd, FileStamp& stamp) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  FILE_BASIC_INFO basic{};
+  FILE_STANDARD_INFO standard{};
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+      !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
+    return false;
+  BY_HANDLE_FILE_INFORMATION byHandle{};
+  FILE_ID_INFO id{};
+  if (GetFileInformationByHandle(handle, &byHandle)) {
+    stamp.id =
+        (static_cast<unsigned long long>(byHandle.nFileIndexHigh) << 32) | byHandle.nFileIndexLow;
+  } else if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+    unsigned long long halves[2];
+    static_assert(sizeof halves == sizeof id.FileId);
+    std::memcpy(halves, &id.FileId, sizeof halves);
+    stamp.id = halves[0] ^ halves[1];
+  }
+  stamp.size = static_cast<unsigned long long>(standard.EndOfFile.QuadPart);
+  stamp.modified[0] = basic.LastWriteTime.QuadPart;
+  stamp.changed[0] = basic.ChangeTime.QuadPart;
+  return true;
+}
+
+namespace {
+
+// The text typed into a console, as the window takes a pasted text: UTF-16 from ReadConsoleW
+// converted to code page 949, line breaks as CR LF. A Ctrl+Z at the start of a line ends it, as
+// it ends the input of the system's own tools; a Ctrl+Z elsewhere is a character of the text.
+class ConsoleText {
+ public:
+  long Read(HANDLE console, char* buffer, std::size_t n) {
+    while (ready_.empty() && !ended_) {
+      if (!Fill(console)) {
+        errno = EIO;
+        return -1;
+      }
+    }
+    const std::size_t k = n < ready_.size() ? n : ready_.size();
+    std::memcpy(buffer, ready_.data(), k);
+    ready_.erase(0, k);
+    return static_cast<long>(k);
+  }
+
+ private:
+  bool Fill(HANDLE console) {
+    wchar_t typed[4096];
+    DWORD got = 0;
+    if (!ReadConsoleW(console, typed, static_cast<DWORD>(std::size(typed)), &got, nullptr))
+      return false;
+    if (got == 0) ended_ = true;  // the console has nothing more to give
+    std::u16string text = std::move(held_);
+    held_.clear();
+    for (DWORD i = 0; i < got; ++i) {
+      const auto c = static_cast<char16_t>(typed[i]);
+      if (c == u'\x1A' && lineStart_) {
+        ended_ = true;
+        break;
+      }
+      text += c;
+      lineStart_ = c == u'\n';
+    }
+    // A surrogate pair or a CR LF that the end of this reading cuts waits for the next one.
+    if (!ended_ && !text.empty() &&
+        (text.back() == u'\r' || (text.back() >= 0xD800 && text.back() <= 0xDBFF))) {
+      held_ = text.back();
+      text.pop_back();
+    }
+    ready_ += AreaToAnsi(text);
+    return true;
+  }
+
+  std::string ready_;      // converted, not yet read
+  std::u16string held_;    // typed, waiting for what follows it
+  bool lineStart_ = true;  // the next character typed begins a line
+  bool ended_ = false;
+};
+
+// The console standard input is, or null when it is a pipe, a file or nothing.
+HANDLE InputConsole() {
+  static const HANDLE console = [] {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(0));
+    return IsConsole(handle) ? handle : nullptr;
+  }();
+  return console;
+}
+
+// The errno of a failed WriteFile, as the runtime would set it.
+int WriteErrno(DWORD error) {
+  switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_INVALID_HANDLE:
+    case ERROR_ACCESS_DENIED:
+      return EBADF;
+    default:
+      return EIO;
+  }
+}
+
+}  // namespace
+
 long ReadSome(int fd, char* buffer, std::size_t n) {
+  if (fd == 0 && InputConsole()) {
+    static ConsoleText typed;
+    return typed.Read(InputConsole(), buffer, n);
+  }
   const auto count = static_cast<unsigned>(n < MaxTransfer ? n : MaxTransfer);
   return _read(fd, buffer, count);
 }
 
+// WriteFile on the descriptor's handle: the runtime's _write reports a pipe whose reader went
+// away part-way as EINVAL, where the system's own code tells it.
 long WriteSome(int fd, const char* data, std::size_t n) {
-  const auto count = static_cast<unsigned>(n < MaxTransfer ? n : MaxTransfer);
-  const int written = _write(fd, data, count);
-  if (written < 0) {
-    // The runtime reports a pipe without a reader as EPIPE or as EINVAL; the system's own
-    // code tells which it was.
-    const unsigned long error = _doserrno;
-    if (errno == EPIPE || error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA ||
-        error == ERROR_PIPE_NOT_CONNECTED)
-      EndQuietly();
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = EBADF;
+    return -1;
   }
-  return written;
+  const auto count = static_cast<DWORD>(n < MaxTransfer ? n : MaxTransfer);
+  DWORD written = 0;
+  if (WriteFile(handle, data, count, &written, nullptr)) return static_cast<long>(written);
+  const DWORD error = GetLastError();
+  if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED)
+    EndQuietly();
+  if (written > 0) return static_cast<long>(written);
+  errno = WriteErrno(error);
+  return -1;
 }
 
 void WriteError(std::string_view utf8) {

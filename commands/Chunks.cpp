@@ -7,11 +7,18 @@
 // whatever the input's size, and a chunk is converted where it was just read, still in that
 // core's cache. A chunk with no cut in it hands its stage and check on to the next chunk,
 // which waits for them: such a stretch is converted one chunk after the other.
+//
+// Memory may be short (a limit on the address space, where every thread's stack counts): a
+// thread that cannot be started, or whose chunk buffers cannot be had before it reads a chunk,
+// is done without, and the conversion goes on with the threads there are, down to one. A
+// chunk whose result finds no more room is written in its turn as far as it got, and goes on
+// from there into the room that frees.
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -54,6 +61,12 @@ struct Job {
   std::unique_ptr<Check> check;
   Buffer out;
   std::size_t m = 0;  // bytes of out written
+  // How far the conversion got: the bytes of the chunk fed to the stage and to the check, and
+  // whether the check has finished. A conversion that found no room for the next step of its
+  // result is starved, and goes on from there once what it has is written.
+  std::size_t fed = 0, checked = 0;
+  bool checkFinished = false;
+  bool starved = false;
   std::optional<Outcome> failed;
   bool refused = false;
   std::exception_ptr error;
@@ -72,15 +85,22 @@ class Chunks {
 
   std::optional<Outcome> Run(const Buffer& piece, std::size_t n) {
     carry_.assign(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(n));
+    if (work_.stage) sizer_ = work_.op.pipeline(work_.settings);
     std::vector<Job> jobs(threads_);
     // Reserved up front, so that nothing a thread does outside its chunk's steps can throw.
     handed_.reserve(threads_ + 1);
     std::vector<std::thread> helpers;
     helpers.reserve(threads_ - 1);
+    // The calling thread's buffers first; then each helper's, before the helper itself.
+    Prepare(jobs[0], n);
     for (std::size_t i = 1; i < jobs.size(); ++i) {
+      if (!Prepare(jobs[i], 0)) break;  // fewer threads
+      std::lock_guard<std::mutex> lock(mutex_);
       try {
         helpers.emplace_back([this, &job = jobs[i]] { Loop(job); });
+        ++active_;
       } catch (...) {
+        Release(jobs[i]);
         break;  // fewer threads
       }
     }
@@ -99,6 +119,19 @@ class Chunks {
       Await(lock, readTurn_, [this] { return !reading_ || stopped_; });
       if (stopped_ || ended_) return;
       reading_ = true;
+      // Room for the chunk before any of it is read: a thread that cannot have it leaves the
+      // chunk to the others, as long as there are others.
+      lock.unlock();
+      const bool room = Prepare(j, carry_.size());
+      lock.lock();
+      if ((!room || starved_) && active_ > 1) {
+        --active_;
+        reading_ = false;
+        readTurn_.notify_one();
+        lock.unlock();
+        Release(j);
+        return;
+      }
       j.index = read_++;
       const bool takesOver = goingOn_;  // the chunk before goes on into this one
       lock.unlock();
@@ -124,6 +157,24 @@ class Chunks {
       lock.unlock();
       if (!j.error) Convert(j);
       lock.lock();
+      if (j.starved) {
+        // Memory is short: from now on the threads leave as they come to read, down to one,
+        // and this chunk's result is written as it is made, a step at a time, in its turn.
+        starved_ = true;
+        Await(lock, writeTurn_, [&] { return stopped_ || written_ == j.index; });
+        if (stopped_) return;
+        lock.unlock();
+        while (j.starved && !j.error) {
+          if (j.m == 0) {  // no room even for one step
+            j.error = std::make_exception_ptr(std::bad_alloc());
+            break;
+          }
+          j.starved = false;
+          if (!WritePart(j)) break;
+          Convert(j);
+        }
+        lock.lock();
+      }
       if (j.goesOn) {
         handed_.push_back({j.index + 1, std::move(j.stage), std::move(j.check)});
         handedOn_.notify_all();
@@ -144,6 +195,8 @@ class Chunks {
   // bytes more, cut where the operation allows. Only one thread reads at a time.
   void Read(Job& j) {
     j.m = 0;
+    j.fed = j.checked = 0;
+    j.checkFinished = j.starved = false;
     j.failed.reset();
     j.refused = false;
     j.error = nullptr;
@@ -174,22 +227,29 @@ class Chunks {
     try {
       if (work_.stage && !j.stage) j.stage = work_.op.pipeline(work_.settings);
       if (work_.check && !j.check) j.check = work_.op.MakeCheck(work_.writes);
-      for (std::size_t at = 0; at < j.n;) {
+      for (std::size_t at = j.fed; at < j.n; at = j.fed) {
         const char* in = j.in.data() + j.at + at;
         const std::size_t k = std::min(kFeedStep, j.n - at);
-        at += k;
-        if (j.check && (j.failed = j.check->Feed(in, k))) return;
-        if (!j.stage) continue;
+        if (j.check && j.checked == at) {
+          if ((j.failed = j.check->Feed(in, k))) return;
+          j.checked = at + k;
+        }
         // The chunk's result is held whole, so what a stage holds back is simply fed out with
         // the piece that releases it (PieceBound counts it); no bounded release steps.
-        Reserve(j, j.stage->PieceBound(in, k));
-        j.m += j.stage->Feed(in, k, j.out.data() + j.m);
-        if ((j.refused = j.stage->Refused())) return;
+        if (j.stage) {
+          if (!Reserve(j, j.stage->PieceBound(in, k))) return;
+          j.m += j.stage->Feed(in, k, j.out.data() + j.m);
+          if ((j.refused = j.stage->Refused())) return;
+        }
+        j.fed = at + k;
       }
       if (!j.last) return;
-      if (j.check && (j.failed = j.check->Finish())) return;
+      if (j.check && !j.checkFinished) {
+        if ((j.failed = j.check->Finish())) return;
+        j.checkFinished = true;
+      }
       if (!j.stage) return;
-      Reserve(j, j.stage->FinishBound());
+      if (!Reserve(j, j.stage->FinishBound())) return;
       j.m += j.stage->Finish(j.out.data() + j.m);
       j.refused = j.stage->Refused();
     } catch (...) {
@@ -197,8 +257,53 @@ class Chunks {
     }
   }
 
-  static void Reserve(Job& j, std::size_t bound) {
-    if (j.out.size() - j.m < bound) j.out.resize(std::max(j.m + bound, 2 * j.out.size()));
+  // Makes room in j for a chunk after have bytes carried over, and for the first step of its
+  // result; false when the memory cannot be had. (The result's room grows with what the
+  // chunk's bytes turn out to need, usually far below the worst case.)
+  bool Prepare(Job& j, std::size_t have) noexcept {
+    try {
+      const std::size_t in = kBufferAlignment + have + chunkSize_;
+      if (j.in.size() < in) j.in.resize(in);
+      const std::size_t out = sizer_ ? sizer_->FeedBound(kFeedStep) : 0;
+      if (j.out.size() < out) j.out.resize(out);
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+
+  static void Release(Job& j) noexcept {
+    Buffer().swap(j.in);
+    Buffer().swap(j.out);
+  }
+
+  // Room for bound bytes more of the result; false, the job starved, when it cannot be had.
+  static bool Reserve(Job& j, std::size_t bound) {
+    if (j.out.size() - j.m >= bound) return true;
+    try {
+      try {
+        j.out.resize(std::max(j.m + bound, 2 * j.out.size()));
+      } catch (const std::bad_alloc&) {
+        j.out.resize(j.m + bound);  // no more than is needed
+      }
+      return true;
+    } catch (const std::bad_alloc&) {
+      j.starved = true;
+      return false;
+    }
+  }
+
+  // Writes what the starved job's conversion has given so far, in its turn; false when the
+  // writing failed (its error kept for Run).
+  bool WritePart(Job& j) {
+    try {
+      if (sink_) sink_->Write(j.out.data(), j.m);
+      j.m = 0;
+      return true;
+    } catch (...) {
+      j.error = std::current_exception();
+      return false;
+    }
   }
 
   // Writes the chunk's result, every chunk before it written; true when the chunk ends the
@@ -232,12 +337,15 @@ class Chunks {
   const ChunkWork& work_;
   const std::size_t chunkSize_;
   const unsigned threads_;
+  std::unique_ptr<Stage> sizer_;  // a stage of the operation, asked for its bounds only
   Source& source_;
   Sink* const sink_;
   const Outcome& refused_;
 
   std::mutex mutex_;
   std::condition_variable readTurn_, handedOn_, writeTurn_;
+  unsigned active_ = 1;   // threads that go round the steps
+  bool starved_ = false;  // a conversion found no room for its result: threads leave
   bool reading_ = false;  // a thread reads a chunk
   bool ended_ = false;    // the input's last chunk has been read
   bool stopped_ = false;  // the last chunk is written, or a chunk ended the conversion

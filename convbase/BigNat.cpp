@@ -7,6 +7,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#include <memory>
+
+#if defined(__x86_64__) && !defined(_WIN32)
+#include <immintrin.h>
+#endif
 
 namespace morvane::bignat {
 
@@ -249,33 +258,43 @@ constexpr std::array<Modulus, 3> kModuli = {
 
 // Lazy forms: a value modulo p is held as any number below 2p (4p < 2^64), and reduced only
 // where a sum could otherwise grow past that.
+// The constants are copies, which the compiler knows no store into the values can change.
 struct Lazy {
-  const Modulus& mod;
-  Limb p2 = 2 * mod.p;
+  explicit Lazy(const Modulus& mod) : p(mod.p), pinv(mod.pinv), p2(2 * mod.p) {}
+  Limb p, pinv, p2;
 
   // a b 2^-64 mod p, in (0, 2p), for a < 4p and b < p (or a, b < 2p).
   Limb Mul(Limb a, Limb b) const {
     u128 t = u128{a} * b;
-    Limb m = static_cast<Limb>(t) * mod.pinv;
+    Limb m = static_cast<Limb>(t) * pinv;
     auto hi = static_cast<Limb>(t >> 64);
-    auto mp = static_cast<Limb>((u128{m} * mod.p) >> 64);
-    return hi - mp + mod.p;
+    auto mp = static_cast<Limb>((u128{m} * p) >> 64);
+    return hi - mp + p;
   }
   Limb Reduce(Limb a) const { return a >= p2 ? a - p2 : a; }  // for a < 4p
 };
 
 // table[len + j] = w^j for the primitive (2 len)-th root of unity w, len = 1, 2, 4 .. size / 2,
-// in Montgomery form. The entries for len do not depend on size.
+// in Montgomery form. The entries for len do not depend on size, so a table grows by its new
+// levels only; the even powers of a level are the entries of the level below.
 void GrowRootTable(const Modulus& mod, Limbs& table, std::size_t size) {
   if (table.size() >= size) return;
-  std::size_t half = size / 2;
-  table.assign(size, 0);
-  Limb g = mod.ToMont(mod.root);
-  Limb w = mod.Pow(g, (mod.p - 1) / size);
-  Limb x = mod.ToMont(1);
-  for (std::size_t j = 0; j < half; ++j, x = mod.Mul(x, w)) table[half + j] = x;
-  for (std::size_t len = half / 2; len >= 1; len /= 2)
-    for (std::size_t j = 0; j < len; ++j) table[len + j] = table[2 * len + 2 * j];
+  std::size_t len = table.size();  // 0 or the first level to make
+  table.resize(size);
+  if (len < 2) {
+    table[0] = 0;  // not used
+    table[1] = mod.ToMont(1);
+    len = 2;
+  }
+  const Limb g = mod.ToMont(mod.root);
+  for (; len < size; len *= 2) {
+    const Limb w = mod.Pow(g, (mod.p - 1) / (2 * len));
+    for (std::size_t j = 0; j < len / 2; ++j) {
+      const Limb x = table[len / 2 + j];
+      table[len + 2 * j] = x;
+      table[len + 2 * j + 1] = mod.Mul(x, w);
+    }
+  }
 }
 
 // Decimation in frequency: natural order in (below 2p), bit-reversed order out (below 2p).
@@ -302,6 +321,7 @@ void Forward(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
 // Decimation in time with the inverse roots: bit-reversed order in (below 2p), natural order
 // out (below 4p). Each level leaves its sums below 4p and reduces its inputs first. The inverse
 // of w^j is -w^(len - j), so the table of Forward serves, read backwards with the signs swapped.
+// Two levels at a time where it can, as in Forward.
 void Inverse(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
   const Lazy lazy{mod};
   for (std::size_t i = 0; i < size; i += 2) {  // the root of the first level is 1
@@ -309,22 +329,50 @@ void Inverse(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
     x[i] = u + v;
     x[i + 1] = u - v + lazy.p2;
   }
-  for (std::size_t len = 2; len < size; len *= 2) {
-    const Limb* w = roots + 2 * len;  // w[-j] = w^(len - j)
+  // One butterfly: lo, hi from u (reduced here) and hi times -w^-j (v).
+  const auto join = [&lazy](Limb& lo, Limb& hi, Limb root) {
+    Limb u = lazy.Reduce(lo);
+    Limb v = lazy.Mul(hi, root);
+    lo = u - v + lazy.p2;
+    hi = u + v;
+  };
+  const auto joinFirst = [&lazy](Limb& lo, Limb& hi) {  // j = 0: the root is 1
+    Limb u = lazy.Reduce(lo), v = lazy.Reduce(hi);
+    lo = u + v;
+    hi = u - v + lazy.p2;
+  };
+  std::size_t len = 2;
+  for (; 2 * len < size; len *= 4) {   // levels len and 2 len over blocks of 4 len
+    const Limb* w1 = roots + 2 * len;  // level len: w1[-j] = w^(len - j)
+    const Limb* w2 = roots + 4 * len;  // level 2 len
+    for (std::size_t i = 0; i < size; i += 4 * len) {
+      Limb* x0 = x + i;
+      Limb* x1 = x0 + len;
+      Limb* x2 = x1 + len;
+      Limb* x3 = x2 + len;
+      joinFirst(x0[0], x1[0]);
+      joinFirst(x2[0], x3[0]);
+      joinFirst(x0[0], x2[0]);
+      join(x1[0], x3[0], w2[-static_cast<std::ptrdiff_t>(len)]);
+      for (std::size_t j = 1; j < len; ++j) {
+        const auto back = static_cast<std::ptrdiff_t>(j);
+        Limb a = x0[j], b = x1[j], c = x2[j], d = x3[j];
+        const Limb t = w1[-back];
+        join(a, b, t);
+        join(c, d, t);
+        join(a, c, w2[-back]);
+        join(b, d, w2[-back - static_cast<std::ptrdiff_t>(len)]);
+        x0[j] = a, x1[j] = b, x2[j] = c, x3[j] = d;
+      }
+    }
+  }
+  if (len < size) {  // one level left
+    const Limb* w = roots + 2 * len;
     for (std::size_t i = 0; i < size; i += 2 * len) {
       Limb* lo = x + i;
       Limb* hi = lo + len;
-      {
-        Limb u = lazy.Reduce(lo[0]), v = lazy.Reduce(hi[0]);
-        lo[0] = u + v;
-        hi[0] = u - v + lazy.p2;
-      }
-      for (std::size_t j = 1; j < len; ++j) {
-        Limb u = lazy.Reduce(lo[j]);
-        Limb v = lazy.Mul(hi[j], w[-static_cast<std::ptrdiff_t>(j)]);  // -hi w^-j
-        lo[j] = u - v + lazy.p2;
-        hi[j] = u + v;
-      }
+      joinFirst(lo[0], hi[0]);
+      for (std::size_t j = 1; j < len; ++j) join(lo[j], hi[j], w[-static_cast<std::ptrdiff_t>(j)]);
     }
   }
 }
@@ -344,10 +392,10 @@ struct Garner {
   u128 p01;     // p0 p1
 };
 
-Garner MakeGarner() {
-  const Modulus& m0 = kModuli[0];
-  const Modulus& m1 = kModuli[1];
-  const Modulus& m2 = kModuli[2];
+Garner MakeGarner(const std::array<Modulus, 3>& moduli) {
+  const Modulus& m0 = moduli[0];
+  const Modulus& m1 = moduli[1];
+  const Modulus& m2 = moduli[2];
   Garner g{};
   // Pow works on Montgomery forms; ToMont of x then Pow gives (x^e) in Montgomery form, which
   // is just what Mul needs as its constant factor.
@@ -359,7 +407,307 @@ Garner MakeGarner() {
   return g;
 }
 
+// ---- The transform on 52-bit lanes -------------------------------------------------------------
+
+// Where the processor multiplies 52-bit lanes (AVX-512 IFMA), the transforms of sizes up to
+// 2^22 run eight values a step over three other primes, below 2^50 so that 4p fits a lane, in
+// Montgomery form to 2^52. Their product, 2^150, still exceeds every coefficient of a product
+// that fits such a size (below 2^21 2^128). The residues come out as plain numbers, and the
+// same reconstruction turns them into limbs.
+constexpr std::array<Modulus, 3> kModuli52 = {
+    MakeModulus(1125899437080577ull, 5),  // 33554418 2^25 + 1
+    MakeModulus(1125899302862849ull, 3),  // 33554414 2^25 + 1
+    MakeModulus(1125898195566593ull, 3),  // 33554381 2^25 + 1
+};
+constexpr std::size_t kMinSize52 = 64;
+constexpr std::size_t kMaxSize52 = std::size_t{1} << 22;
+constexpr Limb kMask52 = (Limb{1} << 52) - 1;
+
+// The 52-bit Montgomery arithmetic one value at a time, as the lanes do it.
+struct Lazy52 {
+  explicit Lazy52(const Modulus& mod) : p(mod.p), pinv(mod.pinv & kMask52), p2(2 * mod.p) {}
+  Limb p, pinv, p2;  // pinv = p^-1 mod 2^52
+
+  // a b 2^-52 mod p, in (0, 2p), for a b < p 2^52.
+  Limb Mul(Limb a, Limb b) const {
+    u128 t = u128{a} * b;
+    Limb lo = static_cast<Limb>(t) & kMask52;
+    auto hi = static_cast<Limb>(t >> 52);
+    Limb m = (lo * pinv) & kMask52;
+    auto mp = static_cast<Limb>((u128{m} * p) >> 52);
+    return hi - mp + p;
+  }
+  Limb Reduce(Limb a) const { return a >= p2 ? a - p2 : a; }  // for a < 4p
+  Limb Full(Limb a) const {                                   // for a < 2p
+    return a >= p ? a - p : a;
+  }
+  Limb ToMont(Limb a) const { return static_cast<Limb>((u128{a % p} << 52) % p); }
+};
+
+// As GrowRootTable, in 52-bit Montgomery form, with one entry more (w^0 of the next level,
+// which the vector inverse reads beside the last level's entries).
+void GrowRootTable52(const Modulus& mod, Limbs& table, std::size_t size) {
+  if (table.size() >= size + 1) return;
+  const Lazy52 lazy{mod};
+  std::size_t len = table.empty() ? 0 : table.size() - 1;
+  table.resize(size + 1);
+  if (len < 2) {
+    table[0] = 0;
+    table[1] = lazy.ToMont(1);
+    len = 2;
+  }
+  for (; len < size; len *= 2) {
+    const Limb w = lazy.ToMont(PowPlain(mod.root, (mod.p - 1) / (2 * len), mod.p));
+    for (std::size_t j = 0; j < len / 2; ++j) {
+      const Limb x = table[len / 2 + j];
+      table[len + 2 * j] = x;
+      table[len + 2 * j + 1] = lazy.Full(lazy.Mul(x, w));
+    }
+  }
+  table[size] = table[1];
+}
+
+#if defined(__x86_64__) && !defined(_WIN32)
+#define MORVANE_NTT52 1
+#define NTT52 __attribute__((target("avx512f,avx512ifma")))
+
+struct Lanes52 {
+  NTT52 explicit Lanes52(const Modulus& mod)
+      : p(_mm512_set1_epi64(static_cast<long long>(mod.p))),
+        p2(_mm512_set1_epi64(static_cast<long long>(2 * mod.p))),
+        pinv(_mm512_set1_epi64(static_cast<long long>(mod.pinv & kMask52))) {}
+  __m512i p, p2, pinv;
+
+  NTT52 __m512i Mul(__m512i a, __m512i b) const {
+    const __m512i z = _mm512_setzero_si512();
+    __m512i lo = _mm512_madd52lo_epu64(z, a, b);
+    __m512i hi = _mm512_madd52hi_epu64(z, a, b);
+    __m512i m = _mm512_madd52lo_epu64(z, lo, pinv);
+    __m512i mp = _mm512_madd52hi_epu64(z, m, p);
+    return _mm512_add_epi64(_mm512_sub_epi64(hi, mp), p);
+  }
+  NTT52 __m512i Reduce(__m512i a) const {
+    return _mm512_maskz_min_epu64(0xFF, a, _mm512_sub_epi64(a, p2));
+  }
+};
+
+NTT52 inline __m512i Load(const Limb* x) {
+  return _mm512_loadu_si512(x);
+}
+NTT52 inline void Store(Limb* x, __m512i v) {
+  _mm512_storeu_si512(x, v);
+}
+
+// v[0, size) = x[0, n) mod p (below 2p), then zeros: x = h 2^52 + l is l 2^52 2^-52 +
+// h 2^104 2^-52.
+NTT52 void Load52(const Modulus& mod, const Limb* x, std::size_t n, Limb* v, std::size_t size) {
+  const Lanes52 lanes{mod};
+  const Lazy52 lazy{mod};
+  const Limb one = lazy.ToMont(1);    // 2^52 mod p
+  const Limb two = lazy.ToMont(one);  // 2^104 mod p
+  const __m512i mask = _mm512_set1_epi64(static_cast<long long>(kMask52));
+  const __m512i k1 = _mm512_set1_epi64(static_cast<long long>(one));
+  const __m512i k2 = _mm512_set1_epi64(static_cast<long long>(two));
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m512i a = Load(x + i);
+    __m512i l = _mm512_and_si512(a, mask), h = _mm512_maskz_srli_epi64(0xFF, a, 52);
+    Store(v + i, lanes.Reduce(_mm512_add_epi64(lanes.Mul(l, k1), lanes.Mul(h, k2))));
+  }
+  for (; i < n; ++i) v[i] = lazy.Reduce(lazy.Mul(x[i] & kMask52, one) + lazy.Mul(x[i] >> 52, two));
+  std::fill(v + n, v + size, Limb{0});
+}
+
+// Where the pairs of the levels of 4, 2 and 1 (index 0, 1, 2) sit in two registers a and b of
+// eight values (b's lanes counted from 8): u and v gather the pairs' low and high values,
+// a and b put them back.
+struct Tail52 {
+  __m512i u[3], v[3], a[3], b[3];
+  NTT52 Tail52() {
+    u[0] = _mm512_set_epi64(11, 10, 9, 8, 3, 2, 1, 0);
+    v[0] = _mm512_set_epi64(15, 14, 13, 12, 7, 6, 5, 4);
+    a[0] = _mm512_set_epi64(11, 10, 9, 8, 3, 2, 1, 0);
+    b[0] = _mm512_set_epi64(15, 14, 13, 12, 7, 6, 5, 4);
+    u[1] = _mm512_set_epi64(13, 12, 9, 8, 5, 4, 1, 0);
+    v[1] = _mm512_set_epi64(15, 14, 11, 10, 7, 6, 3, 2);
+    a[1] = _mm512_set_epi64(11, 10, 3, 2, 9, 8, 1, 0);
+    b[1] = _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4);
+    u[2] = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0);
+    v[2] = _mm512_set_epi64(15, 13, 11, 9, 7, 5, 3, 1);
+    a[2] = _mm512_set_epi64(11, 3, 10, 2, 9, 1, 8, 0);
+    b[2] = _mm512_set_epi64(15, 7, 14, 6, 13, 5, 12, 4);
+  }
+};
+
+// Forward and Inverse on the lanes: the same butterflies, the levels of fewer than eight values
+// gathered into the registers.
+NTT52 void Forward52(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
+  const Lanes52 lanes{mod};
+  std::size_t len = size / 2;
+  for (; len >= 8; len /= 2)
+    for (std::size_t i = 0; i < size; i += 2 * len) {
+      Limb* lo = x + i;
+      Limb* hi = lo + len;
+      const Limb* w = roots + len;
+      for (std::size_t j = 0; j < len; j += 8) {
+        __m512i u = Load(lo + j), v = Load(hi + j);
+        Store(lo + j, lanes.Reduce(_mm512_add_epi64(u, v)));
+        Store(hi + j, lanes.Mul(_mm512_add_epi64(_mm512_sub_epi64(u, v), lanes.p2), Load(w + j)));
+      }
+    }
+  // The levels of 4, 2 and 1 in the registers, sixteen values a step: the pairs of a level
+  // gathered into u and v, and put back.
+  const Tail52 tail;
+  const __m512i w4 =
+      _mm512_set_epi64(static_cast<long long>(roots[7]), static_cast<long long>(roots[6]),
+                       static_cast<long long>(roots[5]), static_cast<long long>(roots[4]),
+                       static_cast<long long>(roots[7]), static_cast<long long>(roots[6]),
+                       static_cast<long long>(roots[5]), static_cast<long long>(roots[4]));
+  const __m512i w2 =
+      _mm512_set_epi64(static_cast<long long>(roots[3]), static_cast<long long>(roots[2]),
+                       static_cast<long long>(roots[3]), static_cast<long long>(roots[2]),
+                       static_cast<long long>(roots[3]), static_cast<long long>(roots[2]),
+                       static_cast<long long>(roots[3]), static_cast<long long>(roots[2]));
+  for (std::size_t i = 0; i < size; i += 16) {
+    __m512i a = Load(x + i), b = Load(x + i + 8);
+    for (int level = 0; level < 3; ++level) {
+      __m512i u = _mm512_permutex2var_epi64(a, tail.u[level], b);
+      __m512i v = _mm512_permutex2var_epi64(a, tail.v[level], b);
+      __m512i lo = lanes.Reduce(_mm512_add_epi64(u, v));
+      __m512i d = _mm512_add_epi64(_mm512_sub_epi64(u, v), lanes.p2);
+      __m512i hi = level == 2 ? lanes.Reduce(d) : lanes.Mul(d, level == 0 ? w4 : w2);
+      a = _mm512_permutex2var_epi64(lo, tail.a[level], hi);
+      b = _mm512_permutex2var_epi64(lo, tail.b[level], hi);
+    }
+    Store(x + i, a);
+    Store(x + i + 8, b);
+  }
+}
+
+NTT52 void Inverse52(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
+  const Lanes52 lanes{mod};
+  // The levels of 1, 2 and 4 in the registers, as in Forward52; the root of j = 0 is 1, not
+  // -w^len, so those lanes take -hi for v.
+  const Tail52 tail;
+  const __m512i w2 = _mm512_set1_epi64(static_cast<long long>(roots[3]));
+  const __m512i w4 =
+      _mm512_set_epi64(static_cast<long long>(roots[5]), static_cast<long long>(roots[6]),
+                       static_cast<long long>(roots[7]), static_cast<long long>(roots[7]),
+                       static_cast<long long>(roots[5]), static_cast<long long>(roots[6]),
+                       static_cast<long long>(roots[7]), static_cast<long long>(roots[7]));
+  for (std::size_t i = 0; i < size; i += 16) {
+    __m512i a = Load(x + i), b = Load(x + i + 8);
+    for (int level = 2; level >= 0; --level) {
+      __m512i u = _mm512_permutex2var_epi64(a, tail.u[level], b);
+      __m512i h = _mm512_permutex2var_epi64(a, tail.v[level], b);
+      __m512i lo, hi;
+      if (level == 2) {  // the first level: root 1 everywhere, inputs below 2p
+        lo = _mm512_add_epi64(u, h);
+        hi = _mm512_add_epi64(_mm512_sub_epi64(u, h), lanes.p2);
+      } else {
+        u = lanes.Reduce(u);
+        __m512i v = lanes.Mul(h, level == 1 ? w2 : w4);
+        v = _mm512_mask_sub_epi64(v, level == 1 ? 0x55 : 0x11, lanes.p2, lanes.Reduce(h));
+        lo = _mm512_add_epi64(_mm512_sub_epi64(u, v), lanes.p2);
+        hi = _mm512_add_epi64(u, v);
+      }
+      a = _mm512_permutex2var_epi64(lo, tail.a[level], hi);
+      b = _mm512_permutex2var_epi64(lo, tail.b[level], hi);
+    }
+    Store(x + i, a);
+    Store(x + i + 8, b);
+  }
+  std::size_t len = 8;
+  const __m512i reverse = _mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+  for (; len < size; len *= 2)
+    for (std::size_t i = 0; i < size; i += 2 * len) {
+      Limb* lo = x + i;
+      Limb* hi = lo + len;
+      for (std::size_t j = 0; j < len; j += 8) {
+        // lanes t: w^(len - j - t), from roots[2 len - j - 7, 2 len - j]
+        __m512i w = _mm512_maskz_permutexvar_epi64(0xFF, reverse, Load(roots + 2 * len - j - 7));
+        __m512i u = lanes.Reduce(Load(lo + j));
+        __m512i h = Load(hi + j);
+        __m512i v = lanes.Mul(h, w);
+        // j = 0 has the root 1, not -w^len: its v is -hi.
+        if (j == 0) v = _mm512_mask_sub_epi64(v, 1, lanes.p2, lanes.Reduce(h));
+        Store(lo + j, _mm512_add_epi64(_mm512_sub_epi64(u, v), lanes.p2));
+        Store(hi + j, _mm512_add_epi64(u, v));
+      }
+    }
+}
+
+// r = r y scale, all in 52-bit Montgomery form.
+NTT52 void Pointwise52(const Modulus& mod, Limb* r, const Limb* y, std::size_t size, Limb scale) {
+  const Lanes52 lanes{mod};
+  const __m512i s = _mm512_set1_epi64(static_cast<long long>(scale));
+  for (std::size_t i = 0; i < size; i += 8)
+    Store(r + i, lanes.Mul(lanes.Mul(Load(r + i), Load(y + i)), s));
+}
+
+NTT52 inline __m512i Constant52(const Modulus& m, Limb plain) {  // in Montgomery form
+  return _mm512_set1_epi64(static_cast<long long>(Lazy52{m}.ToMont(plain)));
+}
+NTT52 inline __m512i Below(__m512i x, __m512i p) {  // x < 2p to x mod p
+  return _mm512_maskz_min_epu64(0xFF, x, _mm512_sub_epi64(x, p));
+}
+NTT52 inline __m512i Minus(__m512i a, __m512i b, __m512i p) {  // a - b mod p, a, b < p
+  __m512i d = _mm512_sub_epi64(a, b);
+  return _mm512_mask_add_epi64(d, _mm512_cmplt_epu64_mask(a, b), d, p);
+}
+
+// Garner's digits of the first n coefficients (n a multiple of 8), in place: residues below
+// 4p in, v0 < p0, v1 < p1, v2 < p2 out, where the coefficient is v0 + p0 v1 + p0 p1 v2.
+NTT52 void Garner52(Limb* residues, std::size_t size, std::size_t n) {
+  const Modulus& m0 = kModuli52[0];
+  const Modulus& m1 = kModuli52[1];
+  const Modulus& m2 = kModuli52[2];
+  const Lanes52 l0{m0}, l1{m1}, l2{m2};
+  const __m512i inv01 = Constant52(m1, PowPlain(m0.p % m1.p, m1.p - 2, m1.p));
+  const __m512i p0mod2 = Constant52(m2, m0.p % m2.p);
+  const __m512i inv012 =
+      Constant52(m2, PowPlain(static_cast<Limb>(u128{m0.p} * m1.p % m2.p), m2.p - 2, m2.p));
+  Limb* r0 = residues;
+  Limb* r1 = r0 + size;
+  Limb* r2 = r1 + size;
+  for (std::size_t i = 0; i < n; i += 8) {
+    __m512i v0 = Below(l0.Reduce(Load(r0 + i)), l0.p);
+    __m512i a1 = Below(l1.Reduce(Load(r1 + i)), l1.p);
+    __m512i a2 = Below(l2.Reduce(Load(r2 + i)), l2.p);
+    __m512i v1 = Below(l1.Mul(Minus(a1, Below(v0, l1.p), l1.p), inv01), l1.p);
+    __m512i t = Minus(a2, Below(v0, l2.p), l2.p);
+    t = Minus(t, Below(l2.Mul(Below(v1, l2.p), p0mod2), l2.p), l2.p);
+    __m512i v2 = Below(l2.Mul(t, inv012), l2.p);
+    Store(r0 + i, v0);
+    Store(r1 + i, v1);
+    Store(r2 + i, v2);
+  }
+}
+
+bool HasNtt52() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512ifma");
+  }();
+  return has;
+}
+#else
+bool HasNtt52() {
+  return false;
+}
+#endif
+
+std::atomic<bool> allowNtt52{true};
+
 }  // namespace
+
+bool HasLaneTransforms() {
+  return HasNtt52();
+}
+
+void AllowLaneTransforms(bool allow) {
+  allowNtt52.store(allow, std::memory_order_relaxed);
+}
 
 void MulSchoolbook(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb,
                    Limb* out) {
@@ -376,12 +724,72 @@ void MulKaratsuba(Radix radix, const Limb* a, std::size_t na, const Limb* b, std
 
 namespace {
 
+// Spare buffers of transforms, kept for the next ones: fresh memory costs page faults and
+// zeroing each time. A request larger than every spare frees the spares first, so what the
+// pool keeps never adds to the peak.
+class BufferPool {
+ public:
+  struct Buffer {
+    std::unique_ptr<Limb[]> data;
+    std::size_t capacity = 0;
+  };
+
+  Buffer Take(std::size_t n) {
+    std::size_t best = spare_.size();
+    for (std::size_t i = 0; i < spare_.size(); ++i)
+      if (spare_[i].capacity >= n &&
+          (best == spare_.size() || spare_[i].capacity < spare_[best].capacity))
+        best = i;
+    if (best == spare_.size()) {
+      spare_.clear();
+      return Buffer{std::unique_ptr<Limb[]>(new Limb[n]), n};  // not zeroed: all written first
+    }
+    Buffer b = std::move(spare_[best]);
+    spare_.erase(spare_.begin() + static_cast<std::ptrdiff_t>(best));
+    return b;
+  }
+  void Give(Buffer b) {
+    if (b.data) spare_.push_back(std::move(b));
+  }
+
+ private:
+  std::vector<Buffer> spare_;
+};
+
 // The transforms of a number under the three primes, at one size. The limbs go in as they
 // are, which the transform reads as the Montgomery forms of limb 2^-64; Multiply takes the
 // factor 2^128 back out.
-struct Transformed {
-  std::size_t size = 0;
-  Limbs values;  // size values a prime
+class Transformed {
+ public:
+  Transformed() = default;
+  Transformed(BufferPool& pool, std::size_t size)
+      : pool_(&pool), size_(size), buffer_(pool.Take(3 * size)) {}
+  Transformed(Transformed&& other) noexcept { *this = std::move(other); }
+  Transformed& operator=(Transformed&& other) noexcept {
+    if (this != &other) {
+      Release();
+      pool_ = other.pool_;
+      size_ = other.size_;
+      buffer_ = std::move(other.buffer_);
+      other.size_ = 0;
+    }
+    return *this;
+  }
+  ~Transformed() { Release(); }
+
+  std::size_t size() const { return size_; }
+  Limb* values(int prime) { return buffer_.data.get() + prime * size_; }  // size values a prime
+  const Limb* values(int prime) const { return buffer_.data.get() + prime * size_; }
+  void Release() {
+    if (pool_ && buffer_.data) pool_->Give(std::move(buffer_));
+    buffer_ = BufferPool::Buffer();
+    size_ = 0;
+  }
+
+ private:
+  BufferPool* pool_ = nullptr;
+  std::size_t size_ = 0;
+  BufferPool::Buffer buffer_;
 };
 
 // Transforms and multiplies; keeps its tables of roots of unity for the sizes it has met.
@@ -394,11 +802,20 @@ class Ntt {
   }
 
   Transformed Transform(const Limb* x, std::size_t n, std::size_t size) {
-    Transformed s{size, Limbs(3 * size)};
+    Transformed s(pool_, size);
+#if defined(MORVANE_NTT52)
+    if (Lanes(size)) {
+      for (int k = 0; k < 3; ++k) {
+        Load52(kModuli52[k], x, n, s.values(k), size);
+        Forward52(kModuli52[k], s.values(k), size, Roots52(k, size));
+      }
+      return s;
+    }
+#endif
     for (int k = 0; k < 3; ++k) {
       const Modulus& mod = kModuli[k];
       const Limb p2 = 2 * mod.p;
-      Limb* v = s.values.data() + k * size;
+      Limb* v = s.values(k);
       for (std::size_t i = 0; i < n; ++i) {
         Limb y = x[i] >= p2 ? x[i] - p2 : x[i];  // x < 2^64 < 6p
         v[i] = y >= p2 ? y - p2 : y;
@@ -412,22 +829,70 @@ class Ntt {
   // out[0, n) = the product of the numbers of the transforms a and b, when it has at most
   // n <= size limbs. Works in the values of a, which it leaves spent; b may be a.
   void Multiply(Radix radix, Transformed& a, const Transformed& b, std::size_t n, Limb* out) {
-    static const Garner garner = MakeGarner();
-    const std::size_t size = a.size;
+    const std::size_t size = a.size();
+#if defined(MORVANE_NTT52)
+    if (Lanes(size)) {
+      static const Garner garner52 = MakeGarner(kModuli52);
+      for (int k = 0; k < 3; ++k) {
+        const Modulus& mod = kModuli52[k];
+        // Out of the transform (size^-1) and of the two Montgomery factors (2^104).
+        const Lazy52 lazy{mod};
+        const Limb scale = lazy.Full(
+            lazy.Mul(lazy.ToMont(PowPlain(size, mod.p - 2, mod.p)), lazy.ToMont(lazy.ToMont(1))));
+        Pointwise52(mod, a.values(k), b.values(k), size, scale);
+        Inverse52(mod, a.values(k), size, Roots52(k, size));
+      }
+      const std::size_t digits = n / 8 * 8;
+      Garner52(a.values(0), size, digits);
+      Reconstruct(radix, kModuli52, garner52, a.values(0), size, n, out, digits);
+      a.Release();
+      return;
+    }
+#endif
+    static const Garner garner = MakeGarner(kModuli);
     for (int k = 0; k < 3; ++k) {
       const Modulus& mod = kModuli[k];
       const Lazy lazy{mod};
-      Limb* r = a.values.data() + k * size;
-      const Limb* y = b.values.data() + k * size;
-      for (std::size_t i = 0; i < size; ++i) r[i] = lazy.Mul(r[i], y[i]);
+      Limb* r = a.values(k);
+      const Limb* y = b.values(k);
+      // Out of the transform (size^-1) and of the Montgomery forms of the inputs (2^128), in
+      // the same sweep as the products; the inverse transform is linear.
+      const Limb scale = static_cast<Limb>(u128{PowPlain(size, mod.p - 2, mod.p)} * mod.r2 % mod.p);
+      for (std::size_t i = 0; i < size; ++i) r[i] = lazy.Mul(lazy.Mul(r[i], y[i]), scale);
       Inverse(mod, r, size, Roots(k, size));
-      // Out of the transform (size^-1) and of the Montgomery forms of the inputs (2^128); the
-      // values are below 4p, as Mul allows.
-      Limb scale = static_cast<Limb>(u128{PowPlain(size, mod.p - 2, mod.p)} * mod.r2 % mod.p);
-      for (std::size_t i = 0; i < n; ++i) r[i] = mod.Mul(r[i], scale);
     }
-    Reconstruct(radix, garner, a.values.data(), size, n, out);
-    a = Transformed();
+    Reconstruct(radix, kModuli, garner, a.values(0), size, n, out);
+    a.Release();
+  }
+
+  // out[0, na + nb) = a * b. A product that would only just spill over a size is made as two
+  // at half that size, the longer factor cut in two: five transforms of half the size cost
+  // less time than three of the whole, and half the memory.
+  void Product(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb,
+               Limb* out) {
+    if (na < nb) std::swap(a, b), std::swap(na, nb);
+    const std::size_t n = na + nb;
+    const std::size_t size = SizeFor(n);
+    if (a != b && size >= 4 && na + 2 * nb <= size) {
+      const std::size_t half = size / 2;
+      const std::size_t cut = half - nb;  // a = a1 B^cut + a0, both pieces fit with b
+      Transformed sb = Transform(b, nb, half);
+      Transformed piece = Transform(a, cut, half);
+      Multiply(radix, piece, sb, cut + nb, out);
+      std::fill(out + cut + nb, out + n, Limb{0});
+      Limbs high(na - cut + nb);
+      piece = Transform(a + cut, na - cut, half);
+      Multiply(radix, piece, sb, high.size(), high.data());
+      AddInPlace(radix, out + cut, n - cut, high.data(), high.size());
+      return;
+    }
+    Transformed sa = Transform(a, na, size);
+    if (a == b && na == nb) {
+      Multiply(radix, sa, sa, n, out);
+    } else {
+      Transformed sb = Transform(b, nb, size);
+      Multiply(radix, sa, sb, n, out);
+    }
   }
 
  private:
@@ -435,26 +900,46 @@ class Ntt {
     GrowRootTable(kModuli[k], roots_[k], size);
     return roots_[k].data();
   }
+  const Limb* Roots52(int k, std::size_t size) {
+    GrowRootTable52(kModuli52[k], roots52_[k], size);
+    return roots52_[k].data();
+  }
+  // Whether a transform of this size runs on the lanes; fixed for the life of the object, so
+  // that both factors of a product and the product agree.
+  bool Lanes(std::size_t size) const {
+    return lanes_ && size >= kMinSize52 && size <= kMaxSize52;
+  }
 
   // Each coefficient from its three residues, and the carries through the limbs.
-  static void Reconstruct(Radix radix, const Garner& garner, const Limb* residues, std::size_t size,
-                          std::size_t n, Limb* out) {
-    const Modulus& m1 = kModuli[1];
-    const Modulus& m2 = kModuli[2];
-    const Limb p0 = kModuli[0].p;
+  // The first `digits` coefficients may hold their digits v0, v1, v2 already (Garner52).
+  static void Reconstruct(Radix radix, const std::array<Modulus, 3>& moduli, const Garner& garner,
+                          const Limb* residues, std::size_t size, std::size_t n, Limb* out,
+                          std::size_t digits = 0) {
+    const Modulus& m1 = moduli[1];
+    const Modulus& m2 = moduli[2];
+    const Limb p0 = moduli[0].p;
     const Limb* r0 = residues;
     const Limb* r1 = r0 + size;
     const Limb* r2 = r1 + size;
-    Limb acc[3] = {0, 0, 0};  // the carry into the next limb
+    Limb acc[3] = {0, 0, 0};                  // the carry into the next limb
+    const auto reduce = [](Limb v, Limb p) {  // v < 4p to v mod p
+      v = v >= 2 * p ? v - 2 * p : v;
+      return v >= p ? v - p : v;
+    };
     for (std::size_t i = 0; i < n; ++i) {
-      // x = v0 + p0 v1 + p0 p1 v2, below 2^186.
-      Limb v0 = r0[i];
-      Limb v0m1 = v0 >= m1.p ? v0 - m1.p : v0;
-      Limb v1 = m1.Mul(m1.Sub(r1[i], v0m1), garner.inv01);
-      Limb v0m2 = v0 >= m2.p ? v0 - m2.p : v0;
-      Limb v1m2 = v1 >= m2.p ? v1 - m2.p : v1;
-      Limb t = m2.Sub(m2.Sub(r2[i], v0m2), m2.Mul(v1m2, garner.p0mod2));
-      Limb v2 = m2.Mul(t, garner.inv012);
+      // x = v0 + p0 v1 + p0 p1 v2, below 2^186. The residues come in below 4p.
+      Limb v0, v1, v2;
+      if (i < digits) {
+        v0 = r0[i], v1 = r1[i], v2 = r2[i];
+      } else {
+        v0 = reduce(r0[i], p0);
+        Limb v0m1 = v0 >= m1.p ? v0 - m1.p : v0;
+        v1 = m1.Mul(m1.Sub(reduce(r1[i], m1.p), v0m1), garner.inv01);
+        Limb v0m2 = v0 >= m2.p ? v0 - m2.p : v0;
+        Limb v1m2 = v1 >= m2.p ? v1 - m2.p : v1;
+        Limb t = m2.Sub(m2.Sub(reduce(r2[i], m2.p), v0m2), m2.Mul(v1m2, garner.p0mod2));
+        v2 = m2.Mul(t, garner.inv012);
+      }
       u128 low = u128{p0} * v1 + v0;
       u128 x0 = u128{static_cast<Limb>(garner.p01)} * v2;
       u128 x1 = u128{static_cast<Limb>(garner.p01 >> 64)} * v2;
@@ -476,22 +961,17 @@ class Ntt {
     }
   }
 
-  Limbs roots_[3];
+  bool lanes_ = HasNtt52() && allowNtt52.load(std::memory_order_relaxed);
+  Limbs roots_[3];    // of kModuli
+  Limbs roots52_[3];  // of kModuli52
+  BufferPool pool_;
 };
 
 }  // namespace
 
 void MulNtt(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out) {
   Ntt ntt;
-  const std::size_t n = na + nb;
-  const std::size_t size = Ntt::SizeFor(n);
-  Transformed sa = ntt.Transform(a, na, size);
-  if (a == b && na == nb) {
-    ntt.Multiply(radix, sa, sa, n, out);
-  } else {
-    Transformed sb = ntt.Transform(b, nb, size);
-    ntt.Multiply(radix, sa, sb, n, out);
-  }
+  ntt.Product(radix, a, na, b, nb, out);
 }
 
 void Mul(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out) {
@@ -603,45 +1083,68 @@ Limbs BinaryToChunksSchoolbook(const Limb* limbs, std::size_t n) {
 
 // ---- Both ways -----------------------------------------------------------------------------
 
+// A power of the input radix in the output radix, as limbs * (output radix)^shift: its zero
+// limbs at the bottom are left out of the products. In binary, 10^k = 5^k 2^k ends in k / 64
+// zero limbs, almost a third of its length.
+struct Power {
+  Limbs limbs;
+  std::size_t shift = 0;
+
+  void DropLowZeros() {
+    std::size_t z = 0;
+    while (z < limbs.size() && limbs[z] == 0) ++z;
+    limbs.erase(limbs.begin(), limbs.begin() + static_cast<std::ptrdiff_t>(z));
+    shift += z;
+  }
+};
+
 // Rewrites digits[0, n) of the input radix (least significant first) in the output radix.
 // The digits are cut into blocks of `block` (schoolbook); then, level by level, each pair of
 // neighbours becomes high * power + low, where power = input radix^(block 2^level) written in
 // the output radix, squared from level to level. One level's products all share one power, so
-// its transform is made once a level.
+// its transform is made once a level, and serves the squaring too.
+// The digits may be held by *spent, which is freed once the blocks are converted.
 template <typename Schoolbook>
 Limbs Rewrite(Radix out, const Limb* digits, std::size_t n, std::size_t block,
-              Schoolbook schoolbook) {
+              Schoolbook schoolbook, Limbs* spent = nullptr) {
   n = TrimmedSize(digits, n);
   if (n <= block) return schoolbook(digits, n);
   std::vector<Limbs> parts;
   parts.reserve((n + block - 1) / block);
   for (std::size_t i = 0; i < n; i += block)
     parts.push_back(schoolbook(digits + i, std::min(block, n - i)));
-  Limbs power;
+  if (spent) Limbs().swap(*spent);
+  Power power;
   {
     Limbs one(block + 1, 0);
     one[block] = 1;
-    power = schoolbook(one.data(), one.size());
+    power.limbs = schoolbook(one.data(), one.size());
+    power.DropLowZeros();
   }
   Ntt ntt;
   while (parts.size() > 1) {
     Transformed cached;  // of power, at the size most products of the level need
     std::vector<Limbs> next;
     next.reserve((parts.size() + 1) / 2);
+    const Limbs& pw = power.limbs;
     for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
       Limbs& low = parts[i];
       Limbs& high = parts[i + 1];
       Limbs sum;
       if (!high.empty()) {
-        const std::size_t np = power.size() + high.size();
-        sum.resize(std::max(np, low.size()) + 1, 0);
-        if (std::min(high.size(), power.size()) < NttThreshold(out)) {
-          Mul(out, high.data(), high.size(), power.data(), power.size(), sum.data());
+        const std::size_t np = pw.size() + high.size();
+        sum.resize(std::max(power.shift + np, low.size()) + 1, 0);
+        Limb* at = sum.data() + power.shift;
+        const std::size_t size = Ntt::SizeFor(np);
+        if (std::min(high.size(), pw.size()) < NttThreshold(out)) {
+          Mul(out, high.data(), high.size(), pw.data(), pw.size(), at);
+        } else if (cached.size() != size && (cached.size() != 0 || i + 3 >= parts.size())) {
+          // The last product of the level, at a size of its own: nothing to share.
+          ntt.Product(out, high.data(), high.size(), pw.data(), pw.size(), at);
         } else {
-          const std::size_t size = Ntt::SizeFor(np);
-          if (cached.size != size) cached = ntt.Transform(power.data(), power.size(), size);
+          if (cached.size() != size) cached = ntt.Transform(pw.data(), pw.size(), size);
           Transformed sh = ntt.Transform(high.data(), high.size(), size);
-          ntt.Multiply(out, sh, cached, np, sum.data());
+          ntt.Multiply(out, sh, cached, np, at);
         }
       } else {
         sum.resize(low.size() + 1, 0);
@@ -655,26 +1158,29 @@ Limbs Rewrite(Radix out, const Limb* digits, std::size_t n, std::size_t block,
     if (parts.size() % 2) next.push_back(std::move(parts.back()));
     parts = std::move(next);
     if (parts.size() > 1) {
-      Transformed().values.swap(cached.values);
-      if (power.size() < NttThreshold(out)) {
-        power = Mul(out, power, power);
+      const std::size_t np = 2 * pw.size();
+      Limbs square(np);
+      if (pw.size() < NttThreshold(out)) {
+        Mul(out, pw.data(), pw.size(), pw.data(), pw.size(), square.data());
       } else {
-        const std::size_t np = 2 * power.size();
-        Transformed sp = ntt.Transform(power.data(), power.size(), Ntt::SizeFor(np));
-        Limbs square(np);
-        ntt.Multiply(out, sp, sp, np, square.data());
-        Trim(square);
-        power = std::move(square);
+        const std::size_t size = Ntt::SizeFor(np);
+        if (cached.size() != size) cached = ntt.Transform(pw.data(), pw.size(), size);
+        ntt.Multiply(out, cached, cached, np, square.data());
       }
+      Trim(square);
+      power.limbs = std::move(square);
+      power.shift *= 2;
+      power.DropLowZeros();
     }
   }
   return std::move(parts.front());
 }
 
-// Blocks whose powers, and products of two such, fit a transform of a power-of-two size with
-// little to spare: 32 chunks of 19 digits make 32 * 0.986 limbs, and 63 limbs make
-// 63 * 1.014 chunks.
-constexpr std::size_t kChunkBlock = 32;
+// Blocks whose products at every level fit a transform of a power-of-two size with little to
+// spare. Decimal to binary: a high part of 38 2^l chunks of 19 digits makes 37.48 2^l limbs,
+// and the power 10^(722 2^l) without its zero limbs (5^(722 2^l)) 26.19 2^l limbs: 63.67 2^l
+// of 64 2^l. Binary to decimal: 63 2^l limbs make 63.88 2^l chunks, and so does the power.
+constexpr std::size_t kChunkBlock = 38;
 constexpr std::size_t kLimbBlock = 63;
 
 std::string WriteChunks(const Limbs& chunks) {
@@ -696,12 +1202,25 @@ std::string WriteChunks(const Limbs& chunks) {
   return out;
 }
 
+// After a long conversion, hands the memory its steps freed back to the system before the
+// caller allocates the result: the allocator keeps freed blocks of the heap resident, and a
+// result written beside them would count twice towards the peak.
+void ReturnFreedMemory(std::size_t limbs) {
+#if defined(__GLIBC__)
+  if (limbs >= (std::size_t{1} << 16)) malloc_trim(0);
+#else
+  (void)limbs;
+#endif
+}
+
 }  // namespace
 
 Limbs DecimalToLimbs(std::string_view digits) {
   Limbs chunks = ReadChunks(digits);
-  return Rewrite(Radix::kBinary, chunks.data(), chunks.size(), kChunkBlock,
-                 ChunksToBinarySchoolbook);
+  Limbs limbs = Rewrite(Radix::kBinary, chunks.data(), chunks.size(), kChunkBlock,
+                        ChunksToBinarySchoolbook, &chunks);
+  ReturnFreedMemory(limbs.size());
+  return limbs;
 }
 
 Limbs DecimalToLimbsSchoolbook(std::string_view digits) {
@@ -710,8 +1229,18 @@ Limbs DecimalToLimbsSchoolbook(std::string_view digits) {
 }
 
 std::string LimbsToDecimal(const Limbs& limbs) {
-  return WriteChunks(
-      Rewrite(Radix::kDecimal, limbs.data(), limbs.size(), kLimbBlock, BinaryToChunksSchoolbook));
+  Limbs chunks =
+      Rewrite(Radix::kDecimal, limbs.data(), limbs.size(), kLimbBlock, BinaryToChunksSchoolbook);
+  ReturnFreedMemory(chunks.size());
+  return WriteChunks(chunks);
+}
+
+std::string LimbsToDecimal(Limbs&& limbs) {
+  Limbs own = std::move(limbs);
+  Limbs chunks =
+      Rewrite(Radix::kDecimal, own.data(), own.size(), kLimbBlock, BinaryToChunksSchoolbook, &own);
+  ReturnFreedMemory(chunks.size());
+  return WriteChunks(chunks);
 }
 
 std::string LimbsToDecimalSchoolbook(const Limbs& limbs) {

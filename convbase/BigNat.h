@@ -43,12 +43,20 @@ void MulKaratsuba(Radix radix, const Limb* a, std::size_t na, const Limb* b, std
                   Limb* out);
 void MulNtt(Radix radix, const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out);
 
+// Whether this processor runs the transforms on 52-bit lanes (AVX-512 IFMA), eight values a
+// step, for the sizes they serve (64 to 2^22 values); false lets only the 64-bit path run
+// from the next conversion or product on, true (the default) lets the lanes run where they
+// can. Both give the same limbs; for the tests and the benchmarks.
+bool HasLaneTransforms();
+void AllowLaneTransforms(bool allow);
+
 // Decimal digits (only '0' to '9', leading zeros allowed) to binary limbs, trimmed.
 Limbs DecimalToLimbs(std::string_view digits);
 Limbs DecimalToLimbsSchoolbook(std::string_view digits);
 
 // Binary limbs to plain decimal digits without leading zeros, "0" for zero.
 std::string LimbsToDecimal(const Limbs& limbs);
+std::string LimbsToDecimal(Limbs&& limbs);  // frees the limbs as soon as they are read
 std::string LimbsToDecimalSchoolbook(const Limbs& limbs);
 
 }  // namespace morvane::bignat

@@ -2,6 +2,8 @@
 //
 // Numbers are held as little-endian 64-bit limbs; base 2, 8 and 16 map to their bits directly,
 // and the arithmetic between binary limbs and decimal digits is in BigNat.
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "convbase/BigNat.h"
@@ -61,15 +63,18 @@ std::string DecimalToBase(std::string_view text, std::uint8_t base) {
   unsigned bits = BitsPerDigit(base);
   if (bits == 0) return {};
   std::size_t width = base == 2 ? 8 : base == 8 ? 3 : 2;
-  std::string digits = StripSpaces(text);
+  // A copy without the spaces only where there are spaces.
+  std::string stripped;
+  std::string_view digits = text;
+  if (text.find(' ') != std::string_view::npos) digits = stripped = StripSpaces(text);
   // Only decimal digits make a number; anything else reads as 0.
   for (char c : digits)
     if (c < '0' || c > '9') {
-      digits.clear();
+      digits = {};
       break;
     }
   Limbs limbs = bignat::DecimalToLimbs(digits);
-  digits = std::string();
+  stripped = std::string();
   std::size_t bitLength = 0;
   if (!limbs.empty()) {
     std::uint64_t top = limbs.back();
@@ -114,7 +119,7 @@ std::string BaseToDecimal(std::string_view text, std::uint8_t base) {
     carry >>= bits;
   }
   writer.Flush();
-  return bignat::LimbsToDecimal(limbs);
+  return bignat::LimbsToDecimal(std::move(limbs));
 }
 
 }  // namespace morvane

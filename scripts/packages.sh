@@ -62,3 +62,10 @@ MORVANE_BUILD_SAY="installing Qt 6 and the Nanum fonts…"
 # cross-build it, and Wine to run the results.
 MORVANE_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb)
 MORVANE_WINDOWS_SAY="installing the Windows cross compiler and Wine…"
+
+# A release (scripts/package) and its tests: the installer's compiler, zip, the Debian package
+# tools and checkers, the manual page reader, and a virtual display with X's window lister for
+# the installed window.
+MORVANE_PACKAGE_PACKAGES=(nsis zip unzip dpkg-dev lintian appstream desktop-file-utils man-db
+                          xvfb x11-utils)
+MORVANE_PACKAGE_SAY="installing the installer compiler and the Debian package tools…"

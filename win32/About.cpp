@@ -14,7 +14,8 @@ namespace morvane {
 
 namespace {
 
-// The program icon's one image is the emblem's PNG file itself.
+// The About box's picture: the emblem's 256-pixel PNG file on white, an icon image of its own
+// outside the program icon's group.
 constexpr int EmblemImageId = 1;
 
 constexpr RECT Label2Rect = {16, 8, 16 + 193, 8 + 17};

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -109,24 +111,53 @@ class Cli : public ::testing::Test {
       posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
       posix_spawn_file_actions_addclose(&actions, fds[0]);
       posix_spawn_file_actions_addclose(&actions, fds[1]);
+    } else if (closed_.contains(0)) {
+      posix_spawn_file_actions_addclose(&actions, 0);
     } else {
       if (stdinFrom_.empty()) WriteFile(in, input);
       posix_spawn_file_actions_addopen(
           &actions, 0, stdinFrom_.empty() ? in.c_str() : stdinFrom_.c_str(), O_RDONLY, 0);
     }
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(),
-                                     O_WRONLY | O_CREAT | (append_ ? O_APPEND : O_TRUNC), 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (closed_.contains(1))
+      posix_spawn_file_actions_addclose(&actions, 1);
+    else
+      posix_spawn_file_actions_addopen(&actions, 1, out.c_str(),
+                                       O_WRONLY | O_CREAT | (append_ ? O_APPEND : O_TRUNC), 0600);
+    if (closed_.contains(2))
+      posix_spawn_file_actions_addclose(&actions, 2);
+    else
+      posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0600);
     const std::vector<std::string> command = runAs_.empty() ? ToolCommand() : runAs_;
     args.insert(args.begin(), command.begin(), command.end());
+    if (memoryLimitKiB_ != 0)
+      args.insert(args.begin(),
+                  {"/bin/sh", "-c",
+                   "ulimit -v " + std::to_string(memoryLimitKiB_) + " && exec \"$@\"", "sh"});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<char*> env;
     const bool windows = WindowsTool();
+    std::vector<std::string> faultEnv;
+    if (!fault_.empty()) {
+      // The library goes first; a sanitizer runtime that finds it ahead of itself is told
+      // that this is meant.
+      std::string preload = "LD_PRELOAD="s + MORVANE_FAULT_LIBRARY, asan = "ASAN_OPTIONS=";
+      for (char** e = environ; *e; ++e) {
+        const std::string_view var(*e);
+        if (var.starts_with("LD_PRELOAD=")) preload += ":" + std::string(var.substr(11));
+        if (var.starts_with("ASAN_OPTIONS=")) asan += std::string(var.substr(13)) + ":";
+      }
+      faultEnv = {preload, asan + "verify_asan_link_order=0", "MORVANE_FAULT=" + fault_};
+    }
+    for (std::string& var : faultEnv) env.push_back(var.data());
     for (char** e = environ; *e; ++e) {
       const std::string_view var(*e);
       if (var.starts_with("TMPDIR=")) continue;
+      if (!fault_.empty() && (var.starts_with("LD_PRELOAD=") || var.starts_with("ASAN_OPTIONS=") ||
+                              var.starts_with("MORVANE_FAULT=")))
+        continue;
       if (windows && (var.starts_with("TMP=") || var.starts_with("TEMP="))) continue;
       env.push_back(*e);
     }
@@ -158,26 +189,44 @@ class Cli : public ::testing::Test {
       writer.join();
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    if (timeoutSeconds_ == 0) {
+      ::waitpid(pid, &status, 0);
+    } else {
+      // A tool that does not end in time is stopped, and the test sees it killed.
+      const auto deadline =
+          std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds_);
+      while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+          ::kill(pid, SIGKILL);
+          ::waitpid(pid, &status, 0);
+          ADD_FAILURE() << "the tool did not end within " << timeoutSeconds_ << " s";
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (output.empty()) r.out = ReadFile(out);
+    if (output.empty() && !closed_.contains(1)) r.out = ReadFile(out);
     r.err = ReadFile(err);
     return r;
   }
 
-  // Runs the tool with standard output on a pipe that nobody reads, standard error to a file,
-  // and the default action for SIGPIPE. Returns the status and what was written to standard
-  // error.
-  Result RunIntoClosedPipe(std::vector<std::string> args, const std::string& input) {
+  // Runs the tool with standard output on a pipe whose reader reads the first readFirst bytes
+  // and then closes it (at once when readFirst is 0), standard error to a file, and the
+  // default action for SIGPIPE. Returns the status, what was read and what was written to
+  // standard error.
+  Result RunIntoClosedPipe(std::vector<std::string> args, const std::string& input,
+                           std::size_t readFirst = 0) {
     const std::string in = Path("stdin"), err = Path("stderr");
     WriteFile(in, input);
     int fds[2] = {-1, -1};
     EXPECT_EQ(::pipe(fds), 0);
-    ::close(fds[0]);  // no reader, from the start
+    if (readFirst == 0) ::close(fds[0]);  // no reader, from the start
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    if (readFirst != 0) posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawnattr_t attributes;
@@ -199,6 +248,15 @@ class Cli : public ::testing::Test {
     ::close(fds[1]);
     EXPECT_EQ(spawned, 0);
     Result r;
+    if (readFirst != 0) {
+      char buffer[4096];
+      while (r.out.size() < readFirst) {
+        const ssize_t n = ::read(fds[0], buffer, std::min(sizeof buffer, readFirst - r.out.size()));
+        if (n <= 0) break;
+        r.out.append(buffer, static_cast<std::size_t>(n));
+      }
+      ::close(fds[0]);
+    }
     if (spawned != 0) return r;
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -212,7 +270,17 @@ class Cli : public ::testing::Test {
   std::string stdinFrom_;  // standard input opened from this path instead of the input given
   std::string tmpdir_;     // the tool's temporary folder (TMPDIR, or TMP and TEMP), when not empty
   std::vector<std::string> runAs_;  // when not empty, the command line that runs the tool
+  std::set<int> closed_;   // standard descriptors the tool starts with closed
+  std::string fault_;      // MORVANE_FAULT for the preloaded fault library, when not empty
+  unsigned memoryLimitKiB_ = 0;  // the tool's address space limit (ulimit -v), when not 0
+  unsigned timeoutSeconds_ = 0;  // the tool is killed after this long, when not 0
 };
+
+// The fault library and a memory limit act on a Linux process of this build; a Windows build
+// runs inside Wine, whose own calls they would hit.
+bool CanInjectFaults() {
+  return !WindowsTool() && !std::getenv("MORVANE_CLI_RUNNER");
+}
 
 const std::string Usage =
     "usage: morvane-cli GROUP COMMAND [options] [FILE]\n"
@@ -613,6 +681,18 @@ TEST_F(Cli, AReaderThatClosesThePipeEndsTheToolQuietly) {
   }
 }
 
+// ... however far the output got: here the reader goes after the first bytes of a long result.
+TEST_F(Cli, AReaderThatClosesPartWayEndsTheToolQuietly) {
+  std::string input(16 * 1024 * 1024, 'x');
+  for (const char* command : {"mime", "not-hex"}) {
+    SCOPED_TRACE(command);
+    const Result r = RunIntoClosedPipe({"encode", command}, input, 10);
+    EXPECT_EQ(r.out.size(), 10u);
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
 TEST_F(Cli, LargeInputsFromFilesAndPipes) {
   std::mt19937 rng(5);
   std::string data(3 * 1024 * 1024 + 7, '\0');
@@ -803,6 +883,223 @@ TEST_F(Cli, AFailedWriteIsNoSuccess) {
     EXPECT_EQ(r.status, 74);
     EXPECT_EQ(r.err, "morvane-cli: cannot write standard output: No space left on device\n");
   }
+}
+
+// A descriptor that the caller left closed is not taken by a file the tool opens: a closed
+// standard output is a write error, a closed standard input an empty input.
+TEST_F(Cli, ClosedStandardDescriptors) {
+  if (WindowsTool()) GTEST_SKIP() << "a closed descriptor is a POSIX shell's idiom";
+  const std::string file = Path("input");
+  WriteFile(file, "Man");
+  std::mt19937 rng(13);
+  std::string bytes(5 * 1024 * 1024, '\0');
+  for (char& c : bytes) c = static_cast<char>(rng());
+  CommandLayer layer;
+  const std::string coded = layer.Run(*FindButton("btnEnNotHex"), bytes).text;
+  const std::string cannotWrite =
+      "morvane-cli: cannot write standard output: Bad file descriptor\n";
+  const struct {
+    std::set<int> closed;
+    std::vector<std::string> args;
+    std::string input;
+    bool pipe;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {{1}, {"encode", "mime", file}, "", false, 74, "", cannotWrite},
+      {{1, 2}, {"encode", "mime", file}, "", false, 74, "", ""},
+      // A held result beyond memory goes to a temporary file, which must not become the output.
+      {{1}, {"decode", "not-hex"}, coded, true, 74, "", cannotWrite},
+      {{1}, {"encode", "uu"}, "abc", false, 74, "", cannotWrite},
+      {{0}, {"encode", "mime"}, "", false, 1, "", Missing},
+      {{0}, {"encode", "not-hex"}, "", false, 0, "", ""},
+      {{2}, {"encode", "mime", file}, "", false, 0, "TWFu", ""},
+      {{2}, {"decode", "not-hex", file}, "", false, 2, "", ""},
+  };
+  const std::string spill = Path("tmp");
+  ::mkdir(spill.c_str(), 0700);
+  tmpdir_ = spill;
+  for (const auto& c : cases) {
+    std::string line;
+    for (int fd : c.closed) line += std::to_string(fd) + ">&- ";
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    closed_ = c.closed;
+    const Result r = Run(c.args, c.input, c.pipe);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(r.out == c.out) << r.out.size() << " bytes";
+    if (!c.closed.contains(2)) {
+      EXPECT_EQ(r.err, c.err);
+    }
+  }
+  EXPECT_EQ(::rmdir(spill.c_str()), 0) << "a temporary file was left behind";
+}
+
+// A write that moves nothing and reports no error (a broken device) ends the tool with a
+// write error, for the result and for a message alike.
+TEST_F(Cli, AWriteThatMovesNothingIsNoSuccess) {
+  if (!CanInjectFaults()) GTEST_SKIP() << "the fault library acts on Linux processes only";
+  timeoutSeconds_ = 60;
+  fault_ = "write-zero:1";
+  const std::string file = Path("big");
+  WriteFile(file, std::string(1024 * 1024, 'a'));
+  const std::vector<std::string> commands[] = {
+      {"encode", "mime"}, {"encode", "uu"}, {"--version"}, {"encode", "mime", file}};
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args.back());
+    const Result r = Run(args, "abc");
+    EXPECT_EQ(r.status, 74);
+    EXPECT_EQ(r.err, "morvane-cli: cannot write standard output: Input/output error\n");
+  }
+  fault_ = "write-zero:2";
+  const Result r = Run({"encode", "mime"});
+  EXPECT_EQ(r.status, 1);
+}
+
+// A file changed in place during its second reading, its modification time then set back
+// (a copy that keeps times over the same file): the change time tells.
+TEST_F(Cli, AFileChangedInPlaceWithItsTimeSetBack) {
+  if (!CanInjectFaults()) GTEST_SKIP() << "the fault library acts on Linux processes only";
+  timeoutSeconds_ = 60;
+  std::mt19937 rng(14);
+  std::string bytes(3 * DefaultPieceSize, '\0');
+  for (char& c : bytes) c = static_cast<char>(rng());
+  CommandLayer layer;
+  const std::string coded = layer.Run(*FindButton("btnEnNotHex"), bytes).text;
+  const std::string file = Path("input");
+  for (const char* threads : {"1", "4"}) {
+    SCOPED_TRACE(threads);
+    WriteFile(file, coded);
+    fault_ = "";
+    const Result unchanged = Run({"decode", "not-hex", "--threads", threads, file});
+    EXPECT_EQ(unchanged.status, 0);
+    EXPECT_TRUE(unchanged.out == bytes);
+    fault_ = "rewrite-on-rewind";
+    const Result r = Run({"decode", "not-hex", "--threads", threads, file});
+    EXPECT_NE(ReadFile(file), coded) << "the file was not changed";
+    EXPECT_EQ(r.status, 75);
+    EXPECT_EQ(r.err, "morvane-cli: '" + file +
+                         "' changed while it was read (checked, then read again to convert it); "
+                         "the result written is incomplete\n");
+  }
+}
+
+// The held result's first part (what memory held) is out when reading the rest back from the
+// temporary file fails: a result written in part, not one of which nothing was written.
+TEST_F(Cli, AHeldResultThatCannotBeReadBackIsWrittenInPart) {
+  if (!CanInjectFaults()) GTEST_SKIP() << "the fault library acts on Linux processes only";
+  timeoutSeconds_ = 60;
+  std::mt19937 rng(15);
+  std::string bytes(HoldLimit + 1024 * 1024, '\0');
+  for (char& c : bytes) c = static_cast<char>(rng());
+  CommandLayer layer;
+  const std::string coded = layer.Run(*FindButton("btnEnNotHex"), bytes).text;
+  const std::string spill = Path("tmp");
+  ::mkdir(spill.c_str(), 0700);
+  tmpdir_ = spill;
+  fault_ = "read-unlinked-eio";
+  const Result r = Run({"decode", "not-hex"}, coded, true);
+  EXPECT_EQ(r.status, 74);
+  EXPECT_EQ(r.err, "morvane-cli: cannot read back a temporary file in '" + spill +
+                       "': Input/output error; part of the result was written\n");
+  EXPECT_FALSE(r.out.empty());
+  EXPECT_TRUE(bytes.starts_with(r.out)) << r.out.size() << " bytes";
+  EXPECT_EQ(::rmdir(spill.c_str()), 0) << "a temporary file was left behind";
+}
+
+// Bytes of the input, of a file name or of an argument reach the terminal only as text:
+// control characters, DEL and bytes that are not UTF-8 as \xHH, a backslash doubled, Korean
+// as it is.
+TEST_F(Cli, MessagesShowOutsideTextSafely) {
+  const Case cases[] = {
+      {{"decode", "not-hex"},
+       "\x1B"
+       "c",
+       2,
+       "",
+       "'$\\x1Bc' is not a valid integer value.\n"},
+      {{"decode", "not-hex"}, "\x7F\t", 2, "", "'$\\x7F\\x09' is not a valid integer value.\n"},
+      {{"decode", "not-hex"}, "\\n", 2, "", "'$\\\\n' is not a valid integer value.\n"},
+      {{"decode", "not-hex"}, "\xB0\xA1", 2, "", "'$가' is not a valid integer value.\n"},
+      {{"encode", "\x1B]0;x\x07"},
+       "",
+       64,
+       "",
+       "morvane-cli: unknown command 'encode \\x1B]0;x\\x07'\n" + Usage},
+      {{"encode", "mime", "--xor-key", "1\t"},
+       "",
+       64,
+       "",
+       "morvane-cli: --xor-key needs a number from 0 to 65535 (or 0x0 to 0xFFFF), got "
+       "'1\\x09'\n" +
+           Usage},
+      // An empty FILE is a file name, not standard input.
+      {{"encode", "mime", ""}, "abc", 66, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const Result r = Run(c.args, c.input);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    if (c.err.empty())
+      EXPECT_TRUE(r.err.starts_with("morvane-cli: cannot read '': ")) << r.err;
+    else
+      EXPECT_EQ(r.err, c.err);
+  }
+  if (!WindowsTool()) {
+    EXPECT_EQ(Run({"encode", "mime", ""}).err,
+              "morvane-cli: cannot read '': No such file or directory\n");
+    // Under Wine an argument that is not UTF-8 reaches the program already replaced.
+    EXPECT_EQ(Run({"encode", "mime", "--xor-key", "\xFF\n"}).err,
+              "morvane-cli: --xor-key needs a number from 0 to 65535 (or 0x0 to 0xFFFF), got "
+              "'\\xFF\\x0A'\n" +
+                  Usage);
+    // Windows file names hold none of these.
+    const std::string missing = Path("a\nb\x1B[31m\xFF\\.txt");
+    const Result r = Run({"encode", "mime", missing});
+    EXPECT_EQ(r.status, 66);
+    EXPECT_EQ(r.err, "morvane-cli: cannot read '" + dir_ +
+                         "/a\\x0Ab\\x1B[31m\\xFF\\\\.txt': No such file or directory\n");
+  }
+}
+
+// Under a memory limit the threads that cannot be had, or whose chunk buffers cannot, are
+// done without, and a chunk's result that finds no room is written a step at a time: wherever
+// one thread converts the input, four do too, with the same bytes.
+TEST_F(Cli, UnderAMemoryLimitFewerThreadsStillConvert) {
+  if (!CanInjectFaults()) GTEST_SKIP() << "the limit would act on Wine";
+#ifdef MORVANE_TOOL_SANITIZED
+  GTEST_SKIP() << "a sanitizer's shadow memory does not fit under a small address space limit";
+#endif
+  timeoutSeconds_ = 60;
+  std::mt19937 rng(16);
+  std::string korean;
+  while (korean.size() < 3 * 1024 * 1024)
+    korean += rng() % 6 ? "\xC7\xD1\xB1\xDB"s : std::string(1, static_cast<char>(rng()));
+  CommandLayer layer;
+  const std::string coded = layer.Run(*FindButton("btnEnNotHex"), korean).text;
+  const std::string file = Path("input"), codedFile = Path("coded");
+  WriteFile(file, korean);
+  WriteFile(codedFile, coded);
+  const std::vector<std::string> commands[] = {
+      {"encode", "mime", file}, {"encode", "utf8", file}, {"decode", "not-hex", codedFile}};
+  int compared = 0;
+  for (unsigned mib = 6; mib <= 34; mib += 2) {
+    for (const auto& command : commands) {
+      SCOPED_TRACE(command[1] + " under " + std::to_string(mib) + " MiB");
+      std::vector<std::string> one = command, four = command;
+      one.insert(one.end(), {"--threads", "1"});
+      four.insert(four.end(), {"--threads", "4"});
+      memoryLimitKiB_ = mib * 1024;
+      const Result single = Run(one);
+      if (single.status != 0) continue;
+      ++compared;
+      const Result several = Run(four);
+      EXPECT_EQ(several.status, 0) << several.err;
+      EXPECT_TRUE(several.out == single.out) << several.out.size() << " bytes";
+    }
+  }
+  EXPECT_GT(compared, 0) << "no limit let one thread convert";
 }
 
 TEST_F(Cli, Version) {

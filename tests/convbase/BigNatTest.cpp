@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "convbase/ConvBaseX.h"
 
@@ -45,6 +46,18 @@ const char* Name(Radix radix) {
   return radix == Radix::kBinary ? "binary" : "decimal";
 }
 
+// The transforms' two paths where this processor runs the lanes, else the 64-bit one alone;
+// each case below runs on every path the processor has.
+std::vector<bool> LanePaths() {
+  if (HasLaneTransforms()) return {true, false};
+  return {false};
+}
+
+struct LanesAllowed {
+  explicit LanesAllowed(bool allow) { AllowLaneTransforms(allow); }
+  ~LanesAllowed() { AllowLaneTransforms(true); }
+};
+
 struct Shape {
   std::size_t na, nb;
 };
@@ -60,35 +73,41 @@ const Shape kShapes[] = {
 
 TEST(BigNatMul, EveryMethodMatchesSchoolbook) {
   std::mt19937_64 rng(7);
-  for (Radix radix : {Radix::kBinary, Radix::kDecimal})
-    for (Fill fill : {Fill::kRandom, Fill::kMax, Fill::kSparse, Fill::kPowerish})
-      for (const Shape& s : kShapes) {
-        Limbs a = MakeNumber(radix, s.na, fill, rng);
-        Limbs b = MakeNumber(radix, s.nb, fill, rng);
-        Limbs want(s.na + s.nb), got(s.na + s.nb);
-        MulSchoolbook(radix, a.data(), s.na, b.data(), s.nb, want.data());
-        using MulFn = void (*)(Radix, const Limb*, std::size_t, const Limb*, std::size_t, Limb*);
-        const std::pair<const char*, MulFn> methods[] = {
-            {"karatsuba", MulKaratsuba}, {"ntt", MulNtt}, {"mul", Mul}};
-        for (const auto& [method, fn] : methods) {
-          std::fill(got.begin(), got.end(), Limb{12345});
-          fn(radix, a.data(), s.na, b.data(), s.nb, got.data());
-          ASSERT_EQ(got, want) << method << ' ' << Name(radix) << ' ' << s.na << 'x' << s.nb
-                               << " fill " << static_cast<int>(fill);
+  for (bool lanes : LanePaths())
+    for (Radix radix : {Radix::kBinary, Radix::kDecimal})
+      for (Fill fill : {Fill::kRandom, Fill::kMax, Fill::kSparse, Fill::kPowerish})
+        for (const Shape& s : kShapes) {
+          Limbs a = MakeNumber(radix, s.na, fill, rng);
+          Limbs b = MakeNumber(radix, s.nb, fill, rng);
+          Limbs want(s.na + s.nb), got(s.na + s.nb);
+          MulSchoolbook(radix, a.data(), s.na, b.data(), s.nb, want.data());
+          using MulFn = void (*)(Radix, const Limb*, std::size_t, const Limb*, std::size_t, Limb*);
+          const std::pair<const char*, MulFn> methods[] = {
+              {"karatsuba", MulKaratsuba}, {"ntt", MulNtt}, {"mul", Mul}};
+          for (const auto& [method, fn] : methods) {
+            std::fill(got.begin(), got.end(), Limb{12345});
+            {
+              LanesAllowed allowed(lanes);
+              fn(radix, a.data(), s.na, b.data(), s.nb, got.data());
+            }
+            ASSERT_EQ(got, want) << method << ' ' << Name(radix) << ' ' << s.na << 'x' << s.nb
+                                 << " fill " << static_cast<int>(fill) << " lanes " << lanes;
+          }
         }
-      }
 }
 
 TEST(BigNatMul, SquaringThroughOneTransform) {
   std::mt19937_64 rng(8);
-  for (Radix radix : {Radix::kBinary, Radix::kDecimal})
-    for (std::size_t n : {1u, 2u, 1500u}) {
-      Limbs a = MakeNumber(radix, n, Fill::kRandom, rng);
-      Limbs want(2 * n), got(2 * n);
-      MulSchoolbook(radix, a.data(), n, a.data(), n, want.data());
-      MulNtt(radix, a.data(), n, a.data(), n, got.data());
-      EXPECT_EQ(got, want) << Name(radix) << ' ' << n;
-    }
+  for (bool lanes : LanePaths())
+    for (Radix radix : {Radix::kBinary, Radix::kDecimal})
+      for (std::size_t n : {1u, 2u, 1500u}) {
+        Limbs a = MakeNumber(radix, n, Fill::kRandom, rng);
+        Limbs want(2 * n), got(2 * n);
+        MulSchoolbook(radix, a.data(), n, a.data(), n, want.data());
+        LanesAllowed allowed(lanes);
+        MulNtt(radix, a.data(), n, a.data(), n, got.data());
+        EXPECT_EQ(got, want) << Name(radix) << ' ' << n << " lanes " << lanes;
+      }
 }
 
 TEST(BigNatMul, DecimalLimbsStayBelowTheRadix) {
@@ -101,10 +120,13 @@ TEST(BigNatMul, DecimalLimbsStayBelowTheRadix) {
   }
 }
 
-// Digit counts around the conversion's schoolbook block (32 chunks of 19 digits) and its
-// first levels, and large enough for the transform to take over (from 16 blocks).
-const std::size_t kDigitCounts[] = {1,    18,   19,   20,   607,   608,   609,   627,  1216,
-                                    1217, 2432, 2451, 4865, 24000, 77824, 77843, 90000};
+// Digit counts around the conversion's schoolbook block (38 chunks of 19 digits) and its
+// first levels, large enough for the transform to take over (from 16 blocks), and with a last
+// high part short enough for its product to be made as two at half the size (60648: 64 blocks
+// and 20).
+const std::size_t kDigitCounts[] = {1,     18,    19,    20,    721,   722,   723,
+                                    741,   1444,  1445,  2888,  2907,  5777,  24000,
+                                    46208, 46209, 60648, 77824, 77843, 90000, 107000};
 
 std::string Digits(std::size_t n, int kind, std::mt19937_64& rng) {
   std::string s(n, '0');
@@ -130,15 +152,21 @@ TEST(BigNatConvert, DecimalToLimbsMatchesSchoolbook) {
   for (std::size_t n : kDigitCounts)
     for (int kind = 0; kind < 4; ++kind) {
       std::string d = Digits(n, kind, rng);
-      ASSERT_EQ(DecimalToLimbs(d), DecimalToLimbsSchoolbook(d)) << n << " kind " << kind;
+      const Limbs want = DecimalToLimbsSchoolbook(d);
+      for (bool lanes : LanePaths()) {
+        LanesAllowed allowed(lanes);
+        ASSERT_EQ(DecimalToLimbs(d), want) << n << " kind " << kind << " lanes " << lanes;
+      }
     }
   EXPECT_TRUE(DecimalToLimbs("").empty());
   EXPECT_TRUE(DecimalToLimbs(std::string(5000, '0')).empty());
 }
 
-// Limb counts around the conversion's schoolbook block (63 limbs) and its first levels, and
-// large enough for the transform to take over (from 8 blocks).
-const std::size_t kLimbCounts[] = {1, 2, 62, 63, 64, 126, 127, 252, 253, 1000, 4032, 4033, 8100};
+// Limb counts around the conversion's schoolbook block (63 limbs) and its first levels, large
+// enough for the transform to take over (from 8 blocks), and with a last high part short enough
+// for its product to be made as two at half the size (4532: 64 blocks and 500 limbs).
+const std::size_t kLimbCounts[] = {1,   2,    62,   63,   64,   126,  127, 252,
+                                   253, 1000, 4032, 4033, 4532, 8100, 9000};
 
 TEST(BigNatConvert, LimbsToDecimalMatchesSchoolbook) {
   std::mt19937_64 rng(11);
@@ -146,7 +174,11 @@ TEST(BigNatConvert, LimbsToDecimalMatchesSchoolbook) {
     for (Fill fill : {Fill::kRandom, Fill::kMax, Fill::kSparse, Fill::kPowerish}) {
       Limbs x = MakeNumber(Radix::kBinary, n, fill, rng);
       const std::string want = LimbsToDecimalSchoolbook(x);
-      ASSERT_TRUE(LimbsToDecimal(x) == want) << n << " fill " << static_cast<int>(fill);
+      for (bool lanes : LanePaths()) {
+        LanesAllowed allowed(lanes);
+        ASSERT_TRUE(LimbsToDecimal(x) == want)
+            << n << " fill " << static_cast<int>(fill) << " lanes " << lanes;
+      }
       // Zero limbs on top change nothing.
       x.resize(n + 3, 0);
       ASSERT_TRUE(LimbsToDecimal(x) == want) << n;

@@ -50,11 +50,14 @@ class BusyTest : public ::testing::Test {
   TForm1 form{dialogs, opener};
 };
 
-// Decoding a hexadecimal number of a million digits takes far longer than a moment.
+// Decoding a hexadecimal number of a million digits takes far longer than a moment: digits
+// all through it, since in a one followed by zeros the zero blocks are skipped.
 TEST_F(BusyTest, LongCommandShowsTheWaitCursorAndKeepsTheWindowPainted) {
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  form.WriteArea(Area::Decode, "1" + std::string(1000000, '0'));
+  std::string digits;
+  while (digits.size() < 1000000) digits += "9E3779B97F4A7C15";
+  form.WriteArea(Area::Decode, digits);
   QApplication::processEvents();
 
   PaintCounter counter;
