@@ -615,6 +615,12 @@ std::size_t UrlUtf8ToAnsiDecoder::Run(const char* in, std::size_t n, char* out) 
   return static_cast<std::size_t>(w - out);
 }
 
+void UrlUtf8ToAnsiDecoder::Prepare(std::size_t n) {
+  if (!detail::TablesPay(n)) return;
+  detail::AnsiOut();
+  detail::HexPairValues();
+}
+
 std::size_t UrlUtf8ToAnsiDecoder::Feed(const char* in, std::size_t n, char* out) {
   return Run<true>(in, n, out);
 }
@@ -687,6 +693,10 @@ std::size_t EncodeThroughCores(const unsigned char* p, std::size_t n, char* out,
 }
 
 }  // namespace
+
+void AnsiToUrlUtf8Encoder::Prepare(std::size_t n) {
+  if (detail::TablesPay(n)) Table();
+}
 
 std::size_t AnsiToUrlUtf8Encoder::Feed(const char* in, std::size_t n, char* out) {
   if (!detail::TablesPay(n))
