@@ -86,6 +86,14 @@ class Chunks {
   std::optional<Outcome> Run(const Buffer& piece, std::size_t n) {
     carry_.assign(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(n));
     if (work_.stage) sizer_ = work_.op.pipeline(work_.settings);
+    // What the stage and check make on their first pieces (tables derived when first needed)
+    // is made here, before any thread's buffers: memory that runs short for it runs short as
+    // it does on one thread, and never inside a chunk's conversion once the threads are sized.
+    if (sizer_) sizer_->Prepare(kFeedStep);
+    if (work_.check) {
+      if (const std::unique_ptr<Check> check = work_.op.MakeCheck(work_.writes))
+        check->Prepare(kFeedStep);
+    }
     std::vector<Job> jobs(threads_);
     // Reserved up front, so that nothing a thread does outside its chunk's steps can throw.
     handed_.reserve(threads_ + 1);

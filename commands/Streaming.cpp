@@ -80,6 +80,10 @@ Outcome RefusedOutcome(Area writes) {
 // refused.
 std::optional<Outcome> Convert(Stage& stage, Check* check, Source& source, Buffer& piece,
                                std::size_t n, Sink& sink, const Outcome& refused = {}) {
+  // The pieces fed are of n bytes, then of piece.size() while they fill it: what they make
+  // when first fed is made before the room for their results.
+  stage.Prepare(n);
+  if (check) check->Prepare(n);
   Buffer out;
   auto reserve = [&](std::size_t bound) {
     if (out.size() < bound) out.resize(bound);
@@ -157,6 +161,7 @@ Outcome RunStreamed(const Button& button, const Settings& settings, Source& sour
               ConvertInChunks(chunked(false, true), counted, piece, n, nullptr, {}, parallel))
         return *failed;
     } else {
+      check->Prepare(n);  // n fills the piece
       while ((n = ReadPiece(counted, piece)) != 0) {
         if (std::optional<Outcome> failed = check->Feed(piece.data(), n)) return *failed;
         if (n < piece.size()) break;
@@ -167,7 +172,7 @@ Outcome RunStreamed(const Button& button, const Settings& settings, Source& sour
     if (counted.Changed()) throw InputChanged();
     if (!counted.Rewind()) throw std::runtime_error("the input cannot be read a second time");
     // The check again on the second reading, unless the stages refuse what it refuses.
-    if (op.checkedByStages)
+    if (op.checkedByStages || op.secondReadingByStages)
       check.reset();
     else
       check = op.MakeCheck(button.writes);
