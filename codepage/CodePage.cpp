@@ -1,48 +1,26 @@
 #include "codepage/CodePage.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <vector>
 
 #include "codepage/CodePageDetail.h"
-#include "codepage/CodePagePlatform.h"
+#include "codepage/CodePageTables.h"
 
 namespace morvane {
 namespace {
 
-constexpr std::uint16_t NoAnsi = 0xFFFF;  // no lead byte 0xFF pairs with trail 0xFF
-constexpr char16_t NoPair = 0;            // no pair of the code page decodes to U+0000
+constexpr std::uint16_t NoAnsi = detail::kNoAnsi;
+constexpr char16_t NoPair = detail::kNoPair;
 
-// The whole code page as lookup tables, built once from the platform's conversion.
+// The whole code page as lookup tables, written at build time from the platform's conversion.
 struct Tables {
-  std::array<std::int32_t, 256> single{};  // UTF-16 of a one-byte character, or -1
-  std::vector<char16_t> pair;              // [lead << 8 | trail]: UTF-16, or NoPair
-  std::vector<std::uint16_t> ansi;         // [UTF-16 unit]: byte, lead << 8 | trail, or NoAnsi
-
-  Tables() : pair(65536, NoPair), ansi(65536, NoAnsi) {
-    for (int b = 0; b < 256; ++b) {
-      const unsigned char byte = static_cast<unsigned char>(b);
-      char16_t c;
-      single[b] = platform::DecodeAnsiChar(&byte, 1, c) ? c : -1;
-      if (single[b] >= 0) continue;
-      for (int t = 0; t < 256; ++t) {
-        const unsigned char bytes[2] = {byte, static_cast<unsigned char>(t)};
-        if (platform::DecodeAnsiChar(bytes, 2, c)) pair[b << 8 | t] = c;
-      }
-    }
-    for (std::uint32_t u = 0; u < 65536; ++u) {
-      if (u >= 0xD800 && u < 0xE000) continue;
-      unsigned char bytes[2];
-      const std::size_t n = platform::EncodeAnsiChar(static_cast<char16_t>(u), bytes);
-      if (n == 1) ansi[u] = bytes[0];
-      if (n == 2) ansi[u] = static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
-    }
-  }
+  const std::int32_t (&single)[256];   // UTF-16 of a one-byte character, or -1
+  const char16_t (&pair)[65536];       // [lead << 8 | trail]: UTF-16, or NoPair
+  const std::uint16_t (&ansi)[65536];  // [UTF-16 unit]: byte, lead << 8 | trail, or NoAnsi
 };
 
 const Tables& CodePage() {
-  static const Tables tables;
+  static constexpr Tables tables{detail::kAnsiSingle, detail::kAnsiPair, detail::kAnsiOf};
   return tables;
 }
 
@@ -78,7 +56,7 @@ inline void AppendAnsi(const Tables& t, std::string& out, std::uint32_t unit) {
 namespace detail {
 const std::uint16_t* AnsiTable(std::uint16_t& noAnsi) {
   noAnsi = NoAnsi;
-  return CodePage().ansi.data();
+  return CodePage().ansi;
 }
 }  // namespace detail
 
@@ -160,7 +138,7 @@ std::size_t Utf8ToAnsiConverter::Feed(const char* in, std::size_t n, char* out) 
   const unsigned char* end = p + n;
   char* w = out;
   while (p != end) {
-    if (need_ == 0 && end - p >= 64) {
+    if (need_ == 0 && end - p >= 64 && detail::TablesPay(n)) {
       p = detail::Utf8ToAnsiBulk(p, end, w);
       if (p == end) break;
     }

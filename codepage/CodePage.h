@@ -38,11 +38,14 @@ std::size_t DecodeAnsi(const unsigned char* bytes, std::size_t length, char16_t&
 // of 64 bytes at a time (AnsiToUrlUtf8Kernels); the portable one gives the same bytes.
 class AnsiToUrlUtf8Encoder {
  public:
-  AnsiToUrlUtf8Encoder();
   // A byte gives at most three UTF-8 bytes of three characters each; the store of a character
   // may reach 16 bytes past its end.
   static constexpr std::size_t FeedBound(std::size_t n) { return 9 * n + 9 + 16; }
   static constexpr std::size_t FinishBound() { return 3; }
+  // Makes the tables that Feed of a piece of n bytes would make, so that the memory they take
+  // is had (or found short, std::bad_alloc) before the pieces are fed; nothing for a piece too
+  // short to take the fast loops.
+  static void Prepare(std::size_t n);
   std::size_t Feed(const char* in, std::size_t n, char* out);
   std::size_t Finish(char* out);
   // The largest k <= n after which the encoder is between characters whatever it held before
@@ -87,6 +90,8 @@ class UrlUtf8ToAnsiDecoder {
  public:
   static constexpr std::size_t FeedBound(std::size_t n) { return n + 2; }
   static constexpr std::size_t FinishBound() { return 0; }
+  // As AnsiToUrlUtf8Encoder::Prepare, for Feed and Scan.
+  static void Prepare(std::size_t n);
   std::size_t Feed(const char* in, std::size_t n, char* out);
   // Feed that writes nothing, for a check of the whole input: Malformed() after it is what it
   // is after Feed of the same piece.

@@ -2,6 +2,7 @@
 // writer of one UTF-16 unit. Internal to the code page layer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace morvane::detail {
@@ -9,6 +10,10 @@ namespace morvane::detail {
 // The code page's table of UTF-16 units, byte pair by byte pair, and the unit it holds for a
 // pair that is no character (in noAnsi). In CodePage.cpp.
 const std::uint16_t* AnsiTable(std::uint16_t& noAnsi);
+
+// Whether a piece of n bytes takes the fast loops of CodePageFast.cpp, whose tables are made when
+// first needed; a shorter piece goes through the cores alone, with the same result.
+bool TablesPay(std::size_t n);
 
 // The one- to three-byte characters of a UTF-8 piece from a character boundary on, written to
 // w in the code page; returns where it stopped, at a character boundary. In CodePageFast.cpp.

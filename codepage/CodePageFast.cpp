@@ -3,9 +3,13 @@
 //
 // One table entry per pair of bytes holds what the character that starts with the first byte
 // writes, already percent encoded, and how many bytes it takes. It is derived once from the code
-// page layer and the URL encoder, so it holds no conversion of its own.
+// page layer and the URL encoder, so it holds no conversion of its own. Deriving the loops'
+// tables takes longer than a short input takes through the cores, so a piece shorter than
+// kCodePageTablesFrom bytes goes through the cores, and the tables are made for the first longer
+// one.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -13,6 +17,7 @@
 
 #include "codepage/CodePage.h"
 #include "codepage/CodePageDetail.h"
+#include "codepage/CodePageTables.h"
 #include "codepage/CodePageTesting.h"
 #include "common/Dispatch.h"
 #include "common/HexDigit.h"
@@ -262,9 +267,9 @@ const std::uint32_t* AnsiOut() {
 // that begin in the first 48 bytes of a window are written; a window of ASCII is copied whole.
 // A character that does not match its lead byte, an overlong form or a surrogate ends the loop.
 const unsigned char* Utf8ToAnsiBulk(const unsigned char* p, const unsigned char* end, char*& w) {
-  const std::uint32_t* ansiOut = AnsiOut();
   char* o = w;
 #if MORVANE_CODEPAGE_X86
+  const std::uint32_t* ansiOut = AnsiOut();
   while (end - p >= 64) {
     std::uint64_t ascii = 0, continuation = 0;
     for (int k = 0; k < 4; ++k) {
@@ -343,7 +348,7 @@ const std::uint16_t* HexPairValues() {
 // kWrite it only finds where it stops, and writes nothing.
 template <bool kWrite>
 const unsigned char* UrlUtf8Bulk(const unsigned char* p, const unsigned char* end, char*& w) {
-  [[maybe_unused]] const std::uint32_t* ansiOut = AnsiOut();
+  const std::uint32_t* ansiOut = kWrite ? AnsiOut() : nullptr;
   const std::uint16_t* hex = HexPairValues();
   auto escape = [&](const unsigned char* at) {  // the byte of "%XY" at at, or kNotHex
     std::uint16_t digits;
@@ -551,6 +556,22 @@ constinit dispatch::Table kSkip(kSkipEntries);
 
 }  // namespace
 
+namespace {
+std::atomic<std::size_t> tablesFrom{kCodePageTablesFrom};
+}  // namespace
+
+void CodePageSetTablesFrom(std::size_t bytes) {
+  tablesFrom.store(bytes, std::memory_order_relaxed);
+}
+
+std::size_t CodePageTablesFrom() {
+  return tablesFrom.load(std::memory_order_relaxed);
+}
+
+bool detail::TablesPay(std::size_t n) {
+  return n >= CodePageTablesFrom();
+}
+
 dispatch::Choice& Utf8CheckKernels() {
   return kSkip;
 }
@@ -564,9 +585,10 @@ std::size_t UrlUtf8ToAnsiDecoder::Run(const char* in, std::size_t n, char* out) 
   const auto* p = reinterpret_cast<const unsigned char*>(in);
   const unsigned char* end = p + n;
   char* w = out;
+  const bool fast = detail::TablesPay(n);
   const Skip skip = kWrite ? nullptr : kSkip.Active();
   while (p != end && !utf8_.Malformed()) {
-    if (url_.Idle() && utf8_.Idle()) {
+    if (fast && url_.Idle() && utf8_.Idle()) {
       const unsigned char* limit = end;
 #if MORVANE_CODEPAGE_X86
       if (skip) {
@@ -593,6 +615,12 @@ std::size_t UrlUtf8ToAnsiDecoder::Run(const char* in, std::size_t n, char* out) 
   return static_cast<std::size_t>(w - out);
 }
 
+void UrlUtf8ToAnsiDecoder::Prepare(std::size_t n) {
+  if (!detail::TablesPay(n)) return;
+  detail::AnsiOut();
+  detail::HexPairValues();
+}
+
 std::size_t UrlUtf8ToAnsiDecoder::Feed(const char* in, std::size_t n, char* out) {
   return Run<true>(in, n, out);
 }
@@ -614,11 +642,65 @@ std::size_t UrlUtf8ToAnsiDecoder::Finish(char* out) {
   return utf8_.Finish(out);
 }
 
-AnsiToUrlUtf8Encoder::AnsiToUrlUtf8Encoder() {
-  Table();
+namespace {
+
+// AnsiToUtf8Converter and UrlEncoder one after the other, a character at a time, over the code
+// page's own tables: the encoder on a short piece. held and lead are the encoder's.
+std::size_t EncodeThroughCores(const unsigned char* p, std::size_t n, char* out, bool& held,
+                               unsigned char& lead) {
+  const unsigned char* end = p + n;
+  char* w = out;
+  UrlEncoder url;
+  // The UTF-8 of up to 64 characters at a time, then their percent encoding.
+  char utf8[3 * 64];
+  char* u = utf8;
+  auto flush = [&] {
+    w += url.Feed(utf8, static_cast<std::size_t>(u - utf8), w);
+    u = utf8;
+  };
+  auto put = [&](char16_t c) {
+    u = detail::PutUtf8(u, c);
+    if (u - utf8 > 3 * 63) flush();
+  };
+  if (held && p != end) {
+    held = false;
+    if (const char16_t c = detail::kAnsiPair[lead << 8 | *p]; c != detail::kNoPair) {
+      put(c);
+      ++p;
+    } else {
+      put(u'?');
+    }
+  }
+  while (p != end) {
+    const unsigned char b = *p;
+    if (detail::kAnsiSingle[b] >= 0) {
+      put(static_cast<char16_t>(detail::kAnsiSingle[b]));
+      ++p;
+    } else if (p + 1 == end) {  // may begin a pair that the next piece completes
+      held = true;
+      lead = b;
+      ++p;
+    } else if (const char16_t c = detail::kAnsiPair[b << 8 | p[1]]; c != detail::kNoPair) {
+      put(c);
+      p += 2;
+    } else {
+      put(u'?');
+      ++p;
+    }
+  }
+  flush();
+  return static_cast<std::size_t>(w - out);
+}
+
+}  // namespace
+
+void AnsiToUrlUtf8Encoder::Prepare(std::size_t n) {
+  if (detail::TablesPay(n)) Table();
 }
 
 std::size_t AnsiToUrlUtf8Encoder::Feed(const char* in, std::size_t n, char* out) {
+  if (!detail::TablesPay(n))
+    return EncodeThroughCores(reinterpret_cast<const unsigned char*>(in), n, out, held_, lead_);
   const UrlTable& t = Table();
   const auto* p = reinterpret_cast<const unsigned char*>(in);
   const unsigned char* end = p + n;
@@ -647,18 +729,16 @@ std::size_t AnsiToUrlUtf8Encoder::Feed(const char* in, std::size_t n, char* out)
 std::size_t AnsiToUrlUtf8Encoder::LastCut(const char* in, std::size_t n) {
   // A lead byte held before such a byte either pairs with it or is written on its own first;
   // either way nothing is held after it.
-  const bool* single = Table().single;
   const auto* p = reinterpret_cast<const unsigned char*>(in);
   for (std::size_t k = n; k > 0; --k)
-    if (single[p[k - 1]]) return k;
+    if (detail::kAnsiSingle[p[k - 1]] >= 0) return k;
   return 0;
 }
 
 std::size_t AnsiToUrlUtf8Encoder::Finish(char* out) {
   if (!held_) return 0;
   held_ = false;
-  std::memcpy(out, Table().unpaired.text, Table().unpaired.length);
-  return Table().unpaired.length;
+  return UrlEncoder().Feed("?", 1, out);  // a lead byte cut off at the end
 }
 
 }  // namespace morvane

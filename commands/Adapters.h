@@ -45,6 +45,9 @@ class CoreStage final : public Stage {
     return core_.Feed(in, n, out);
   }
   std::size_t Finish(char* out) override { return core_.Finish(out); }
+  void Prepare(std::size_t n) override {
+    if constexpr (requires(std::size_t k) { Core::Prepare(k); }) Core::Prepare(n);
+  }
   bool Refused() const override {
     if constexpr (requires(const Core& c) { c.Malformed(); })
       return core_.Malformed();

@@ -27,6 +27,8 @@ class Check {
   virtual std::optional<Outcome> Feed(const char* in, std::size_t n) = 0;
   // After the last piece.
   virtual std::optional<Outcome> Finish() { return std::nullopt; }
+  // As Stage::Prepare: makes ahead what Feed of pieces of up to n bytes would make.
+  virtual void Prepare(std::size_t) {}
 };
 
 // IsValidCode judges every character on its own, so the pieces may be judged one by one.
@@ -85,6 +87,7 @@ class Utf8Check final : public Check {
     utf8_.Finish(nullptr);  // writes nothing
     return Verdict();
   }
+  void Prepare(std::size_t n) override { UrlUtf8ToAnsiDecoder::Prepare(n); }
 
  private:
   std::optional<Outcome> Verdict() const {

@@ -245,6 +245,14 @@ class Chunks {
     next_ = at;
     // Reserved up front, so that nothing a thread does outside its chunk's steps can throw;
     // and the calling thread's chunk buffers before any helper's.
+    // What the stage and check make on their first pieces (tables derived when first needed)
+    // is made here, before any thread's buffers: memory that runs short for it runs short as
+    // it does on one thread, and never inside a chunk's conversion once the threads are sized.
+    if (work_.stage) work_.op.pipeline(work_.settings)->Prepare(kFeedStep);
+    if (work_.check) {
+      if (const std::unique_ptr<Check> made = work_.op.MakeCheck(work_.writes))
+        made->Prepare(kFeedStep);
+    }
     // Without room for the calling thread's own chunk there is none for helpers either.
     if (Prepare(first)) StartHelpers();
     Loop(slots_[0]);
@@ -318,7 +326,7 @@ class Chunks {
       if (!ended_ && free && (atOffsets_ || !reading_)) {
         // Memory is short: the threads leave as they come to take a chunk, down to one.
         if (starved_ && !busy && active_ > 1) {
-          --active_;
+          Leave(me);
           return;
         }
         if (!Prepared(*free)) {
@@ -337,7 +345,7 @@ class Chunks {
             continue;
           }
           if (active_ > 1) {
-            --active_;
+            Leave(me);
             return;
           }
           // The last thread: the chunk's own reading finds whether there is room at all.
@@ -347,6 +355,18 @@ class Chunks {
       }
       if (!ended_ && free) me.wantsTurn = true;
       me.wake.wait(lock);
+    }
+  }
+
+  // Under the mutex: the thread goes, and gives back the memory of its chunks that are free,
+  // for the threads that stay.
+  void Leave(Slot& me) noexcept {
+    --active_;
+    for (Job& j : me.jobs) {
+      if (j.state != State::Free) continue;
+      Release(j);
+      j.spareStage.reset();
+      j.spareCheck.reset();
     }
   }
 

@@ -49,6 +49,17 @@ using StagePtr = std::unique_ptr<pipeline::Stage>;
 using Bits = CoreStage<BitStreamBase64Encoder>;
 using Unbits = CoreStage<BitStreamBase64Decoder>;
 
+// The bit-stream decoder that refuses the input at its first byte outside the alphabet, as
+// AlphabetCheck does.
+struct AlphabetOnlyDecoder : BitStreamBase64Decoder {
+  bool Malformed() const { return Stopped(); }
+};
+// The two-digit code decoder that refuses a byte outside Digits64 other than a space, as
+// IsValidCode in base 64 does.
+struct CodesOnlyDecoder : CharCodes64Decoder {
+  bool Malformed() const { return Foreign(); }
+};
+
 // Where the streamed conversions may be cut into chunks (Operation::cut).
 std::size_t AfterAnyByte(const char*, std::size_t n) {
   return n;
@@ -98,7 +109,8 @@ constexpr Operation kDecodeCharCodes64{
     .validBase = 64,
     .codes = true,
     .validMessage = NotCode64,
-    .pipeline = [](const Settings&) -> StagePtr { return Make<CoreStage<CharCodes64Decoder>>(); }};
+    .secondReadingByStages = true,
+    .pipeline = [](const Settings&) -> StagePtr { return Make<CoreStage<CodesOnlyDecoder>>(); }};
 
 constexpr Operation kDecimalToBinary{
     .cliName = "binary",
@@ -201,12 +213,16 @@ constexpr Operation kRc4Encode{
     .description = "RC4 under the key, as unpadded Base64",
     .pipeline = [](const Settings& s) { return Then(Make<Rc4Stage>(s), Make<Bits>()); }};
 // A byte outside the Base64 alphabet anywhere gives the empty text.
-constexpr Operation kRc4Decode{
-    .cliName = "rc4",
-    .description = "unpadded Base64, RC4-decrypted under the key",
-    .wholeCheck = MakeCheckOf<AlphabetCheck>,
-    .pipeline = [](const Settings& s) { return Then(Make<Unbits>(), Make<Rc4Stage>(s)); },
-    .silentRule = kEmptyWhenRefused};
+constexpr Operation kRc4Decode{.cliName = "rc4",
+                               .description = "unpadded Base64, RC4-decrypted under the key",
+                               .wholeCheck = MakeCheckOf<AlphabetCheck>,
+                               .checkedByStages = true,
+                               .pipeline =
+                                   [](const Settings& s) {
+                                     return Then(Make<CoreStage<AlphabetOnlyDecoder>>(),
+                                                 Make<Rc4Stage>(s));
+                                   },
+                               .silentRule = kEmptyWhenRefused};
 
 constexpr Operation kXorEncodeHex{
     .cliName = "xor-hex",

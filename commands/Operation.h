@@ -41,6 +41,10 @@ struct Operation {
   // check gives the empty text. The pipeline then runs alone, except on the first reading of a
   // file, which is checked before anything is written.
   bool checkedByStages = false;
+  // True when the pipeline refuses (Stage::Refused) every input that the validity check or
+  // wholeCheck refuses, though the check answers otherwise (a message): the second reading of a
+  // file, where any refusal means that the file changed, then runs without the check.
+  bool secondReadingByStages = false;
   // The result, worked out in pieces through the stages of a pipeline...
   std::unique_ptr<Stage> (*pipeline)(const Settings& settings) = nullptr;
   // ...or from the whole text at once, for the operations that cannot run in pieces.

@@ -50,6 +50,10 @@ class Stage {
   virtual std::size_t PieceBound(const char*, std::size_t n) const { return FeedBound(n); }
   virtual std::size_t Feed(const char* in, std::size_t n, char* out) = 0;
   virtual std::size_t Finish(char*) { return 0; }
+  // Makes ahead whatever the stage would make on its first Feed of pieces of up to n bytes
+  // (tables it derives when first needed), so that a runner has that memory taken, or finds
+  // it short (std::bad_alloc), before it sizes its own buffers. Nothing by default.
+  virtual void Prepare(std::size_t) {}
   // True once the input fed so far is one that the stage refuses without an exception (a
   // decoder that finds malformed input); what the last Feed or Finish wrote is then to be dropped.
   virtual bool Refused() const { return false; }
@@ -81,6 +85,10 @@ class Chain final : public Stage {
     return second_->Feed(middle_.data(), m, out);
   }
   bool Refused() const override { return first_->Refused() || second_->Refused(); }
+  void Prepare(std::size_t n) override {
+    first_->Prepare(n);
+    second_->Prepare(first_->FeedBound(n));
+  }
   std::size_t Finish(char* out) override {
     Reserve(first_->FinishBound());
     const std::size_t m = first_->Finish(middle_.data());

@@ -104,6 +104,10 @@ struct Onward {
 std::optional<Outcome> Convert(std::unique_ptr<Stage>& stage, std::unique_ptr<Check>& check,
                                Source& source, Buffer& piece, std::size_t n, Sink* sink,
                                const Outcome& refused = {}, Onward* onward = nullptr) {
+  // The pieces fed are of n bytes, then of piece.size() while they fill it: what they make
+  // when first fed is made before the room for their results.
+  if (stage) stage->Prepare(n);
+  if (check) check->Prepare(n);
   Buffer out;
   auto reserve = [&](std::size_t bound) {
     if (out.size() < bound) out.resize(bound);
@@ -226,7 +230,7 @@ Outcome RunStreamed(const Button& button, const Settings& settings, Source& sour
     if (counted.Changed()) throw InputChanged();
     if (!counted.Rewind()) throw std::runtime_error("the input cannot be read a second time");
     // The check again on the second reading, unless the stages refuse what it refuses.
-    if (op.checkedByStages)
+    if (op.checkedByStages || op.secondReadingByStages)
       check.reset();
     else
       check = op.MakeCheck(button.writes);

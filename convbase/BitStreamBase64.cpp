@@ -2,6 +2,7 @@
 // value 64 and the first byte outside the alphabet ends decoding.
 #include <cstring>
 
+#include "convbase/CheckedScan.h"
 #include "convbase/ConvBaseCores.h"
 #include "convbase/ConvBaseX.h"
 
@@ -43,28 +44,39 @@ const BitTables& Tables() {
 }  // namespace
 
 bool BitStreamBase64Decoder::AllInAlphabet(const char* in, std::size_t n) {
-  const auto& t = Tables();
-  bool ok = true;
-  for (std::size_t i = 0; i < n; ++i) ok &= t.value[static_cast<unsigned char>(in[i])] >= 0;
-  return ok;
+  return detail::AllIn(detail::kBitStreamSet, in, n);
 }
 
 std::size_t BitStreamBase64Decoder::Feed(const char* in, std::size_t n, char* out) {
   if (stopped_) return 0;
   const auto& t = Tables();
+  const detail::BitStreamBlocks blocks = detail::BitStreamDecodeBlocks();
   const auto* p = reinterpret_cast<const unsigned char*>(in);
   const unsigned char* end = p + n;
   char* w = out;
   for (;;) {
     if (phase_ == 0) {
-      while (end - p >= 4) {
-        std::uint64_t x = t.lane[0][p[0]] + t.lane[1][p[1]] + t.lane[2][p[2]] + t.lane[3][p[3]];
-        if (x >> 48) break;
-        w[0] = static_cast<char>(x);
-        w[1] = static_cast<char>(x >> 16);
-        w[2] = static_cast<char>(x >> 32);
-        w += 3;
-        p += 4;
+      // Blocks in vector registers where the processor has them, and after each block that
+      // they leave (one with a "=" or a foreign byte) one block's groups by the tables; without
+      // them, every group by the tables.
+      for (;;) {
+        if (blocks) {
+          const std::size_t k =
+              blocks(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p), w);
+          p += k;
+          w += k / 4 * 3;
+        }
+        const unsigned char* stop = blocks && end - p > 32 ? p + 32 : end;
+        while (stop - p >= 4) {
+          std::uint64_t x = t.lane[0][p[0]] + t.lane[1][p[1]] + t.lane[2][p[2]] + t.lane[3][p[3]];
+          if (x >> 48) break;
+          w[0] = static_cast<char>(x);
+          w[1] = static_cast<char>(x >> 16);
+          w[2] = static_cast<char>(x >> 32);
+          w += 3;
+          p += 4;
+        }
+        if (stop - p >= 4 || end - p < 4) break;  // a foreign byte ahead, or no whole group left
       }
     }
     if (p == end) break;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "convbase/CheckedScan.h"
 #include "convbase/ConvBaseCores.h"
 #include "convbase/ConvBaseX.h"
 #include "convbase/Tables.h"
@@ -24,13 +25,22 @@ std::size_t CharCodes64Encoder::Feed(const char* in, std::size_t n, char* out) {
 std::size_t CharCodes64Decoder::Feed(const char* in, std::size_t n, char* out) {
   char* w = out;
   std::size_t i = 0;
+  const detail::CodePairBlocks blocks = detail::Codes64DecodeBlocks();
+  int digits = 0;  // the values met, or-ed: negative once a byte outside Digits64 was among them
   for (;;) {
     if (!hasHigh_) {
-      // Whole pairs without spaces, the usual case.
+      // Whole pairs without spaces, the usual case: blocks of them in vector registers where
+      // the processor has them, then pair by pair up to the next space.
+      if (blocks) {
+        const std::size_t k = blocks(in + i, n - i, w, foreign_);
+        i += k;
+        w += k / 2;
+      }
       for (; i + 1 < n; i += 2) {
         if (in[i] == ' ' || in[i + 1] == ' ') break;
         int d0 = detail::kDigitValue[static_cast<unsigned char>(in[i])];
         int d1 = detail::kDigitValue[static_cast<unsigned char>(in[i + 1])];
+        digits |= d0 | d1;
         *w++ = static_cast<char>(static_cast<std::uint32_t>(d0 * 64 + d1) & 255u);
       }
     }
@@ -38,6 +48,7 @@ std::size_t CharCodes64Decoder::Feed(const char* in, std::size_t n, char* out) {
     char c = in[i++];
     if (c == ' ') continue;
     int d = detail::kDigitValue[static_cast<unsigned char>(c)];
+    digits |= d;
     if (!hasHigh_) {
       high_ = d;
       hasHigh_ = true;
@@ -48,6 +59,7 @@ std::size_t CharCodes64Decoder::Feed(const char* in, std::size_t n, char* out) {
       hasHigh_ = false;
     }
   }
+  foreign_ |= digits < 0;
   return static_cast<std::size_t>(w - out);
 }
 

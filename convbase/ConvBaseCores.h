@@ -219,9 +219,13 @@ class CharCodes64Decoder {
     hasHigh_ = false;
     return 0;
   }
+  // True once a byte outside Digits64 other than a space was read: one that IsValidCode in
+  // base 64 refuses.
+  bool Foreign() const { return foreign_; }
 
  private:
   bool hasHigh_ = false;
+  bool foreign_ = false;
   int high_ = 0;
 };
 

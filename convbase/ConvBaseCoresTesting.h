@@ -15,5 +15,15 @@ dispatch::Choice& Codes64Kernels();
 dispatch::Choice& Base64Kernels();
 // The bulk of UrlDecoder: Portable (none) and Ssse3 (16 positions a step). Read at every Feed.
 dispatch::Choice& UrlDecodeKernels();
+// The check of the checked decoders (BitStreamBase64Decoder::AllInAlphabet, IsValidCode):
+// Portable, Ssse3 (16 bytes a step) and Avx2 (32 bytes a step), which gives a piece of fewer
+// than 32 bytes to the SSSE3 one. Read at every check.
+dispatch::Choice& CheckedScanKernels();
+// The blocks of BitStreamBase64Decoder (32 characters of MimeAlphabet to 24 bytes): Portable
+// (none) and Avx2. Read at every Feed.
+dispatch::Choice& BitStreamDecodeKernels();
+// The blocks of CharCodes64Decoder (32 characters without a space to 16 bytes): Portable (none)
+// and Avx2. Read at every Feed.
+dispatch::Choice& Codes64DecodeKernels();
 
 }  // namespace morvane

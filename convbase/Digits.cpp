@@ -1,6 +1,8 @@
 // Digit values, positional numbers and the validity check.
+#include <algorithm>
 #include <array>
 
+#include "convbase/CheckedScan.h"
 #include "convbase/ConvBaseX.h"
 #include "convbase/Tables.h"
 
@@ -58,12 +60,7 @@ std::string StripSpaces(std::string_view text) {
 }
 
 bool IsValidCode(std::string_view text, std::uint8_t base) {
-  for (char c : text) {
-    if (c == ' ') continue;
-    int d = detail::kDigitValue[static_cast<unsigned char>(c)];
-    if (d < 0 || d >= base) return false;
-  }
-  return true;
+  return detail::AllIn(detail::kCodeSets[std::min<unsigned>(base, 64)], text.data(), text.size());
 }
 
 bool IsValidNumber(std::string_view text, std::uint8_t base) {

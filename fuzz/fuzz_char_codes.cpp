@@ -1,13 +1,15 @@
 // Character codes in every base: EncodeCharCodes with any count, DecodeCharCodes of any text,
-// both against the byte-at-a-time definition, the base-64 round trip, and the base-64 cores
-// fed in pieces.
+// both against the byte-at-a-time definition, the base-64 round trip, the base-64 cores fed in
+// pieces (the decoder on every path of its blocks) and the validity check on every path.
 #include <cstdint>
 #include <limits>
 #include <string>
 
 #include "convbase/ConvBaseCores.h"
+#include "convbase/ConvBaseCoresTesting.h"
 #include "convbase/ConvBaseX.h"
 #include "fuzz/FuzzSupport.h"
+#include "tests/support/VectorPaths.h"
 
 using namespace morvane;
 using namespace morvane::fuzz;
@@ -53,8 +55,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CharCodes64Encoder enc;
     FUZZ_CHECK(FeedInPieces(enc, text, Pieces(text.size(), split)) == EncodeCharCodes(text, n, 64));
-    CharCodes64Decoder dec;
-    FUZZ_CHECK(FeedInPieces(dec, text, Pieces(text.size(), split)) == decoded);
+    // A byte outside Digits64 other than a space makes the decoder Foreign, as it makes the
+    // check refuse the text.
+    const bool valid = AllOf(text, std::string(Digits64) + " ");
+    for (const VectorPath path : CheckedScanKernels().Paths()) {
+      const PathScope scope(CheckedScanKernels(), path);
+      FUZZ_CHECK(IsValidCode(text, 64) == valid);
+    }
+    std::uint8_t cut = split;
+    for (const VectorPath path : Codes64DecodeKernels().Paths()) {
+      const PathScope scope(Codes64DecodeKernels(), path);
+      CharCodes64Decoder dec;
+      FUZZ_CHECK(FeedInPieces(dec, text, Pieces(text.size(), cut)) == decoded);
+      FUZZ_CHECK(dec.Foreign() == !valid);
+      cut ^= 0x3C;
+    }
   } else if (base == 8 || base == 16 || base == 32) {
     // Characters of Digits64 come back; every other one shares the code of 255 and reads
     // back as "?".

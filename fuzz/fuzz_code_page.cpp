@@ -3,7 +3,8 @@
 // gives the empty text exactly for malformed input and, read back, the same characters with
 // "?" where the code page lacks one. The one-pass percent-encoded UTF-8 encoder (both paths)
 // and decoder, in pieces, against the two steps they stand for, and the decoder's check on
-// every path against the decoder.
+// every path against the decoder; all of it on the fast loops (which a piece as short as a
+// fuzzer's takes only when forced) and on the cores alone.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,7 +18,9 @@
 using namespace morvane;
 using namespace morvane::fuzz;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+void Convert(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   std::vector<char32_t> chars, back;
 
@@ -80,6 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(back.size() == chars.size());
     for (std::size_t i = 0; i < chars.size(); ++i)
       FUZZ_CHECK(back[i] == chars[i] || back[i] == U'?');
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  for (const bool tables : kit::kCodePageTableChoices) {
+    const kit::CodePageTablesScope scope(tables);
+    Convert(data, size);
   }
   return 0;
 }

@@ -292,12 +292,14 @@ TEST(Streaming, AFileChangedBetweenItsReadingsIsReported) {
   CommandLayer layer(kTestKeys);
   const std::string hex = layer.Run(*FindButton("btnEnNotHex"), bytes).text;
   const std::string b64 = layer.Run(*FindButton("btnEnRC4"), bytes).text;
+  const std::string codes = layer.Run(*FindButton("btnEnBase64"), bytes).text;
   std::string korean;
   while (korean.size() < 3000) korean += "\xC7\xD1\xB1\xDB abc+%\r\n";
   const std::string url = layer.Run(*FindButton("btnEnUTF8"), korean).text;
-  std::string badHex = hex, badB64 = b64, badUrl = url;
+  std::string badHex = hex, badB64 = b64, badUrl = url, badCodes = codes;
   badHex[3000] = 'x';
   badB64[3000] = '-';
+  badCodes[3000] = '-';
   badUrl.replace(badUrl.rfind('%', 3000), 3, "%C0");
   const struct {
     const char* button;
@@ -312,6 +314,8 @@ TEST(Streaming, AFileChangedBetweenItsReadingsIsReported) {
       {"btnDeUTF8", url, badUrl, false},  // malformed UTF-8 the second time
       {"btnDeUTF8", url, url + "%ED", false},
       {"btnDeXORKeyHex", hex, badHex, false},
+      {"btnDeBase64", codes, badCodes, false},  // a byte no code holds the second time
+      {"btnDeBase64", codes, codes.substr(0, 3001), false},
   };
   for (const auto& c : cases) {
     for (const Parallelism& plan : {Parallelism{}, Parallelism{3, 256}}) {

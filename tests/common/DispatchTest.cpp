@@ -119,6 +119,9 @@ TEST(Dispatch, EveryUnitCanBeForcedOntoEachOfItsPaths) {
       {"Utf8Check", Utf8CheckKernels(), 3},
       {"AnsiToUrlUtf8", AnsiToUrlUtf8Kernels(), 2},
       {"Transforms", bignat::TransformKernels(), kTransformPaths},
+      {"CheckedScan", CheckedScanKernels(), 3},
+      {"BitStreamDecode", BitStreamDecodeKernels(), 2},
+      {"Codes64Decode", Codes64DecodeKernels(), 2},
   };
   for (const Unit& u : units) {
     SCOPED_TRACE(u.name);

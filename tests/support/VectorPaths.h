@@ -3,15 +3,19 @@
 // (a dispatch::Choice, from its *Testing.h header); PathScope forces that choice onto one of
 // its paths, and the unit's own operations then run that path. A path the processor does not
 // run answers through the best one before it that it runs, so every path can be asked for
-// everywhere.
+// everywhere. The code page layer's fast loops and its cores are chosen the same way, by a
+// scope (CodePageTablesScope).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "codepage/CodePageTesting.h"
 #include "common/Dispatch.h"
 
 namespace morvane::dispatch {
@@ -56,6 +60,26 @@ class PathScope {
   std::optional<VectorPath> given_, before_;
   VectorPath runs_;
 };
+
+// For its lifetime every piece of the code page layer's one-pass encoder and decoder and of its
+// UTF-8 reader takes their fast loops (tables true), or none does (false); at its end a piece
+// takes them from the length it took them from before again (kCodePageTablesFrom bytes outside
+// any scope). Without it, a short test text never reaches the fast loops.
+class CodePageTablesScope {
+ public:
+  explicit CodePageTablesScope(bool tables) : before_(CodePageTablesFrom()) {
+    CodePageSetTablesFrom(tables ? 0 : SIZE_MAX);
+  }
+  ~CodePageTablesScope() { CodePageSetTablesFrom(before_); }
+  CodePageTablesScope(const CodePageTablesScope&) = delete;
+  CodePageTablesScope& operator=(const CodePageTablesScope&) = delete;
+
+ private:
+  std::size_t before_;
+};
+
+// The fast loops and the cores, for a loop over both.
+inline constexpr bool kCodePageTableChoices[] = {true, false};
 
 // A path to force, or none (the unit's own choice), with its name.
 struct NamedPath {
