@@ -233,6 +233,19 @@ class FdSource final : public Source {
     }
   }
   bool Rewind() override { return start_ >= 0 && ::lseek(fd_, start_, SEEK_SET) == start_; }
+  bool ReadsAt() const override { return start_ >= 0 && cli::ReadsAtOffsets; }
+  std::optional<std::uint64_t> Size() const override {
+    const auto start = static_cast<unsigned long long>(start_);
+    if (start_ < 0 || first_.size < start) return std::nullopt;
+    return first_.size - start;
+  }
+  std::size_t ReadAt(std::uint64_t at, char* buffer, std::size_t n) override {
+    for (;;) {
+      const long k = cli::ReadAt(fd_, buffer, n, static_cast<long long>(start_ + at));
+      if (k >= 0) return static_cast<std::size_t>(k);
+      if (errno != EINTR) throw InputError(std::strerror(errno));
+    }
+  }
   bool Changed() override {
     if (start_ < 0) return false;
     cli::FileStamp now;
@@ -393,10 +406,11 @@ std::string Help() {
        "  --base B        base of " +
        BaseCommands() +
        ": 8, 16, 32 or 64\n"
-       "  --threads N     threads a long input is converted on, 1 to 64 (default: the\n"
-       "                  processor's, at most " +
+       "  --threads N     threads a long input is converted on, 1 to 64 (default: as many\n"
+       "                  as pay, up to the processors it may run on, at most " +
        std::to_string(MaxDefaultThreads) +
-       "); the result is the same for every N\n"
+       ");\n"
+       "                  the result is the same for every N\n"
        "  -h, --help      this text\n"
        "  --version       the version\n"
        "\nExit status: 0 result written, 1 message (on standard error), 2 error (on standard\n"
@@ -451,8 +465,8 @@ int Emit(const Outcome& outcome) {
 // What the command line asks for once its options are read.
 struct Invocation {
   Settings settings = BuildSettings();
-  std::optional<std::uint8_t> base;        // --base, for the commands that take it
-  Parallelism parallel{DefaultThreads()};  // --threads
+  std::optional<std::uint8_t> base;  // --base, for the commands that take it
+  Parallelism parallel{DefaultThreads(), DefaultChunkSize, true};  // --threads
   std::vector<std::string_view> operands;
   // Resolved from the operands:
   const Button* button = nullptr;
@@ -481,6 +495,7 @@ std::optional<int> ApplyOption(std::string_view name, std::string_view value, In
       return UsageError("--xor-key needs a number from 0 to 65535 (or 0x0 to 0xFFFF), got '" +
                         Shown(value) + "'");
   } else if (name == "--threads") {
+    call.parallel.whereTheyPay = false;  // as many as asked for
     if (!ParseThreads(value, call.parallel.threads))
       return UsageError("--threads needs a number from 1 to " + std::to_string(MaxThreads) +
                         ", got '" + Shown(value) + "'");

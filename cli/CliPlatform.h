@@ -47,6 +47,12 @@ bool StampOf(int fd, FileStamp& stamp);
 long ReadSome(int fd, char* buffer, std::size_t n);
 long WriteSome(int fd, const char* data, std::size_t n);
 
+// True where ReadAt can read a regular file at any offset from several threads at once.
+extern const bool ReadsAtOffsets;
+// pread(2): reads up to n bytes at offset at without moving the descriptor's position. Returns
+// the count, or -1 with errno set (ENOSYS where ReadsAtOffsets is false).
+long ReadAt(int fd, char* buffer, std::size_t n, long long at);
+
 // Writes a UTF-8 message to standard error: as bytes when it is redirected, and so that it
 // shows correctly when it is a Windows console.
 void WriteError(std::string_view utf8);

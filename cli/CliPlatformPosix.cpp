@@ -71,6 +71,12 @@ long WriteSome(int fd, const char* data, std::size_t n) {
   return static_cast<long>(::write(fd, data, n));
 }
 
+const bool ReadsAtOffsets = true;
+
+long ReadAt(int fd, char* buffer, std::size_t n, long long at) {
+  return static_cast<long>(::pread(fd, buffer, n, static_cast<off_t>(at)));
+}
+
 void WriteError(std::string_view utf8) {
   while (!utf8.empty()) {
     const ssize_t n = ::write(2, utf8.data(), utf8.size());

@@ -277,6 +277,15 @@ long WriteSome(int fd, const char* data, std::size_t n) {
   return -1;
 }
 
+// A synchronous handle takes one transfer at a time, and a read at an offset moves the position
+// that the C runtime keeps for the descriptor: a file is read in turn here.
+const bool ReadsAtOffsets = false;
+
+long ReadAt(int, char*, std::size_t, long long) {
+  errno = ENOSYS;
+  return -1;
+}
+
 void WriteError(std::string_view utf8) {
   const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
   if (IsConsole(handle)) {

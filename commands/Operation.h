@@ -66,8 +66,11 @@ struct Operation {
   // pipeline over the whole: given the bytes of a chunk, the largest k <= n after which the
   // stage and the check are as new, or 0 when there is none. A chunk whose bytes have no cut
   // goes on with the stage and check of the one before, so a rule that can give 0 for n of
-  // kMinChunk or more must not depend on what came before in. Null where the state runs
-  // through the whole input.
+  // kMinChunk or more must not depend on what came before in. A conversion begun piece by
+  // piece goes on in chunks from an offset of the input that is a multiple of kCutPeriod
+  // (Chunks.h), where the first chunk takes over its stage and check: a rule may depend on what
+  // came before in only through the count of those bytes modulo kCutPeriod (whole pairs, whole
+  // groups of three). Null where the state runs through the whole input.
   std::size_t (*cut)(const char* in, std::size_t n) = nullptr;
 
   constexpr bool Produces() const { return pipeline || whole || !answer.empty(); }

@@ -1,7 +1,9 @@
 #include "commands/Streaming.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include "commands/Adapters.h"
@@ -10,6 +12,11 @@
 #include "commands/Stages.h"
 
 namespace morvane {
+
+std::size_t Source::ReadAt(std::uint64_t, char*, std::size_t) {
+  throw std::logic_error("the input cannot be read at an offset");
+}
+
 namespace pipeline {
 namespace {
 
@@ -48,7 +55,7 @@ class HeldSink final : public Sink {
   std::unique_ptr<Spill> spill_;
 };
 
-// Counts the bytes read through it.
+// Counts the bytes read through it, by any thread.
 class CountedSource final : public Source {
  public:
   explicit CountedSource(Source& source) : source_(source) {}
@@ -62,7 +69,14 @@ class CountedSource final : public Source {
     return source_.Rewind();
   }
   bool Changed() override { return source_.Changed(); }
-  std::uint64_t count = 0;
+  bool ReadsAt() const override { return source_.ReadsAt(); }
+  std::optional<std::uint64_t> Size() const override { return source_.Size(); }
+  std::size_t ReadAt(std::uint64_t at, char* buffer, std::size_t n) override {
+    const std::size_t k = source_.ReadAt(at, buffer, n);
+    count += k;
+    return k;
+  }
+  std::atomic<std::uint64_t> count = 0;
 
  private:
   Source& source_;
@@ -74,46 +88,78 @@ Outcome RefusedOutcome(Area writes) {
   return WriteOutcome(writes, {});
 }
 
-// Converts the pieces of the source, starting with the n bytes already in piece. With a check,
-// every piece is checked before it is converted, and the first failure ends the conversion. A
-// piece that the stage refuses ends it too, with nothing of that piece written and the outcome
-// refused.
-std::optional<Outcome> Convert(Stage& stage, Check* check, Source& source, Buffer& piece,
-                               std::size_t n, Sink& sink, const Outcome& refused = {}) {
+// Where a conversion on the calling thread may go on in chunks on more threads, once they pay.
+struct Onward {
+  ChunkWork work;
+  Payoff payoff;
+  std::size_t chunkSize;
+  unsigned* ranOn;  // set to the threads it went on on
+};
+
+// Converts the pieces of the source, starting with the n bytes already in piece, through stage
+// (when there is one) to sink (when there is one). With a check, every piece is checked before
+// it is converted, and the first failure ends the conversion. A piece that the stage refuses
+// ends it too, with nothing of that piece written and the outcome refused. With onward, the
+// rest of the input goes on in chunks once threads pay.
+std::optional<Outcome> Convert(std::unique_ptr<Stage>& stage, std::unique_ptr<Check>& check,
+                               Source& source, Buffer& piece, std::size_t n, Sink* sink,
+                               const Outcome& refused = {}, Onward* onward = nullptr) {
   // The pieces fed are of n bytes, then of piece.size() while they fill it: what they make
   // when first fed is made before the room for their results.
-  stage.Prepare(n);
+  if (stage) stage->Prepare(n);
   if (check) check->Prepare(n);
   Buffer out;
   auto reserve = [&](std::size_t bound) {
     if (out.size() < bound) out.resize(bound);
   };
+  std::uint64_t consumed = n;
   for (;;) {
+    const Clock::time_point converting = onward ? Clock::now() : Clock::time_point{};
+    Clock::time_point writing;
     if (check) {
       if (std::optional<Outcome> failed = check->Feed(piece.data(), n)) return failed;
     }
-    if (stage.Releases(piece.data(), n)) {
-      reserve(stage.ReleaseBound());
-      for (bool more = true; more;) {
-        const std::size_t m = stage.Release(out.data(), more);
-        if (m) sink.Write(out.data(), m);
+    if (stage) {
+      if (stage->Releases(piece.data(), n)) {
+        reserve(stage->ReleaseBound());
+        for (bool more = true; more;) {
+          const std::size_t m = stage->Release(out.data(), more);
+          if (m && sink) sink->Write(out.data(), m);
+        }
       }
+      reserve(stage->PieceBound(piece.data(), n));
+      const std::size_t m = stage->Feed(piece.data(), n, out.data());
+      if (stage->Refused()) return refused;
+      writing = onward ? Clock::now() : Clock::time_point{};
+      if (m && sink) sink->Write(out.data(), m);
     }
-    reserve(stage.PieceBound(piece.data(), n));
-    const std::size_t m = stage.Feed(piece.data(), n, out.data());
-    if (stage.Refused()) return refused;
-    if (m) sink.Write(out.data(), m);
     if (n < piece.size()) break;
+    const Clock::time_point reading = onward ? Clock::now() : Clock::time_point{};
+    if (!stage) writing = reading;
+    const std::size_t converted = n;
     n = ReadPiece(source, piece);
     if (n == 0) break;
+    consumed += n;
+    if (!onward) continue;
+    const Clock::time_point read = Clock::now();
+    const unsigned threads = onward->payoff.After(converted, read - reading, writing - converting,
+                                                  reading - writing, consumed);
+    // The first chunk must begin where the operation's cut rule holds (Operation::cut).
+    if (threads < 2 || (consumed - n) % kCutPeriod != 0) continue;
+    if (onward->ranOn) *onward->ranOn = threads;
+    Buffer().swap(out);  // the chunks convert into buffers of their own
+    return ConvertInChunks(onward->work, source, piece, n, sink, refused,
+                           Parallelism{threads, onward->chunkSize, false},
+                           Begun{consumed - n, std::move(stage), std::move(check)});
   }
   if (check) {
     if (std::optional<Outcome> failed = check->Finish()) return failed;
   }
-  reserve(stage.FinishBound());
-  const std::size_t m = stage.Finish(out.data());
-  if (stage.Refused()) return refused;
-  if (m) sink.Write(out.data(), m);
+  if (!stage) return std::nullopt;
+  reserve(stage->FinishBound());
+  const std::size_t m = stage->Finish(out.data());
+  if (stage->Refused()) return refused;
+  if (m && sink) sink->Write(out.data(), m);
   return std::nullopt;
 }
 
@@ -136,18 +182,28 @@ Outcome RunStreamed(const Button& button, const Settings& settings, Source& sour
 
   const Operation& op = *button.operation;
   const Outcome written{Outcome::Kind::Write, button.writes, {}};
-  // An input longer than its first piece is converted in chunks where the operation allows.
-  const bool inChunks = op.cut && parallel.threads > 1 && n == piece.size();
+  // An input longer than its first piece is converted in chunks where the operation allows: on
+  // the threads asked for from the start, or where they pay, once they do.
+  const bool cut = op.cut && parallel.threads > 1 && n == piece.size();
+  const bool inChunks = cut && !parallel.whereTheyPay;
   auto chunked = [&](bool stage, bool check) {
     return ChunkWork{op, settings, button.writes, stage, check};
   };
-  const std::unique_ptr<Stage> stage = op.pipeline(settings);
+  std::optional<Onward> onward;
+  auto goOn = [&](bool stage, bool check, const Parallelism& plan,
+                  unsigned* ranOn = nullptr) -> Onward* {
+    if (!cut) return nullptr;
+    onward.emplace(Onward{chunked(stage, check), Payoff(plan, source), plan.chunkSize, ranOn});
+    return &*onward;
+  };
+  std::unique_ptr<Stage> stage = op.pipeline(settings);
   std::unique_ptr<Check> check = op.MakeCheck(button.writes);
+  std::unique_ptr<Check> none;
   if (!check) {
     if (inChunks)
       ConvertInChunks(chunked(true, false), source, piece, n, &sink, {}, parallel);
     else
-      Convert(*stage, nullptr, source, piece, n, sink);
+      Convert(stage, none, source, piece, n, &sink, {}, goOn(true, false, parallel));
     return written;
   }
   if (n == piece.size() && source.Rewind()) {
@@ -155,18 +211,20 @@ Outcome RunStreamed(const Button& button, const Settings& settings, Source& sour
     // see the bytes the first one passed: the same count, passing the same check, the file
     // unchanged by its size and modification time.
     CountedSource counted(source);
+    // Where threads paid on the first reading, they are started at once for the second.
+    Parallelism second = parallel;
+    n = ReadPiece(counted, piece);
     if (inChunks) {
-      n = ReadPiece(counted, piece);
       if (std::optional<Outcome> failed =
               ConvertInChunks(chunked(false, true), counted, piece, n, nullptr, {}, parallel))
         return *failed;
     } else {
-      check->Prepare(n);  // n fills the piece
-      while ((n = ReadPiece(counted, piece)) != 0) {
-        if (std::optional<Outcome> failed = check->Feed(piece.data(), n)) return *failed;
-        if (n < piece.size()) break;
-      }
-      if (std::optional<Outcome> failed = check->Finish()) return *failed;
+      std::unique_ptr<Stage> noStage;
+      unsigned ranOn = 1;
+      if (std::optional<Outcome> failed = Convert(noStage, check, counted, piece, n, nullptr, {},
+                                                  goOn(false, true, parallel, &ranOn)))
+        return *failed;
+      if (ranOn > 1) second = {ranOn, parallel.chunkSize, false};
     }
     const std::uint64_t checked = counted.count;
     if (counted.Changed()) throw InputChanged();
@@ -179,9 +237,10 @@ Outcome RunStreamed(const Button& button, const Settings& settings, Source& sour
     try {
       n = ReadPiece(counted, piece);
       const std::optional<Outcome> failed =
-          inChunks ? ConvertInChunks(chunked(true, check != nullptr), counted, piece, n, &sink, {},
-                                     parallel)
-                   : Convert(*stage, check.get(), counted, piece, n, sink);
+          cut && !second.whereTheyPay ? ConvertInChunks(chunked(true, check != nullptr), counted,
+                                                        piece, n, &sink, {}, second)
+                                      : Convert(stage, check, counted, piece, n, &sink, {},
+                                                goOn(true, check != nullptr, second));
       if (failed) throw InputChanged();
     } catch (const Exception&) {
       throw InputChanged();
@@ -199,7 +258,8 @@ Outcome RunStreamed(const Button& button, const Settings& settings, Source& sour
     if (std::optional<Outcome> failed =
             inChunks ? ConvertInChunks(chunked(true, check != nullptr), source, piece, n, &held,
                                        refused, parallel)
-                     : Convert(*stage, check.get(), source, piece, n, held, refused))
+                     : Convert(stage, check, source, piece, n, &held, refused,
+                               goOn(true, check != nullptr, parallel)))
       return *failed;
     held.WriteTo(sink, piece);
     return written;

@@ -1,11 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <set>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sched.h>
+#endif
 
 #include "codepage/CodePage.h"
 #include "commands/Commands.h"
@@ -179,20 +192,27 @@ std::vector<std::string> ChunkInputs() {
 TEST(Streaming, InChunksGivesTheWholeTextOutcome) {
   std::vector<std::string> inputs = Inputs();
   for (std::string& s : ChunkInputs()) inputs.push_back(std::move(s));
-  const Parallelism plans[] = {{2, 64}, {3, 100}, {8, 1000}, {4, 1}};
+  // On threads from the start; where they pay (never, for inputs as short as these); and where
+  // they always pay, from the second piece on, the chunks taking over from the calling thread.
+  const Parallelism plans[] = {{2, 64}, {3, 100},      {8, 1000},
+                               {4, 1},  {4, 64, true}, {3, 64, true, std::chrono::microseconds(0)}};
+  enum Kind { Pipe, File, FileAtOffsets };
   for (const Button& b : Buttons()) {
     if (!IsStreamed(b)) continue;
     for (const std::string& input : inputs) {
       CommandLayer layer(kTestKeys);
       const Outcome whole = layer.Run(b, input);
       for (const Parallelism& plan : plans) {
-        for (bool rewindable : {false, true}) {
+        for (Kind kind : {Pipe, File, FileAtOffsets}) {
           SCOPED_TRACE(std::string(b.name) + " threads " + std::to_string(plan.threads) +
                        " chunk " + std::to_string(plan.chunkSize) +
-                       (rewindable ? " file " : " pipe ") + std::to_string(input.size()) +
-                       " bytes");
-          MemorySource source(input, rewindable,
-                              kit::ShortReads(input.size(), static_cast<unsigned>(plan.threads)));
+                       (kind == Pipe   ? " pipe "
+                        : kind == File ? " file "
+                                       : " file at offsets ") +
+                       std::to_string(input.size()) + " bytes");
+          MemorySource source(input, kind != Pipe,
+                              kit::ShortReads(input.size(), static_cast<unsigned>(plan.threads)),
+                              kind == FileAtOffsets);
           MemorySink sink;
           const Outcome o = RunStreamed(b, kTestKeys, source, sink, 64, nullptr, HoldLimit, plan);
           ASSERT_NO_FATAL_FAILURE(ExpectTheWholeTextOutcome(whole, o, sink));
@@ -419,6 +439,191 @@ TEST(Streaming, ALongRunOfPadIsWrittenInBoundedPieces) {
       }
     }
   }
+}
+
+// A file whose every read takes a while (as from a slow disk), noting which threads read it
+// and how many read at the same time.
+class SlowFile final : public Source {
+ public:
+  SlowFile(std::string_view text, bool atOffsets, std::chrono::microseconds wait)
+      : text_(text), atOffsets_(atOffsets), wait_(wait) {}
+  std::size_t Read(char* buffer, std::size_t n) override {
+    const std::size_t k = Copy(at_, buffer, n);
+    at_ += k;
+    return k;
+  }
+  bool Rewind() override {
+    at_ = 0;
+    return true;
+  }
+  bool ReadsAt() const override { return atOffsets_; }
+  std::size_t ReadAt(std::uint64_t at, char* buffer, std::size_t n) override {
+    return Copy(static_cast<std::size_t>(at), buffer, n);
+  }
+  std::optional<std::uint64_t> Size() const override {
+    if (!atOffsets_) return std::nullopt;
+    return text_.size();
+  }
+
+  std::set<std::thread::id> Readers() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return readers_;
+  }
+  int MostAtOnce() const { return most_; }
+
+ private:
+  std::size_t Copy(std::size_t at, char* buffer, std::size_t n) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      readers_.insert(std::this_thread::get_id());
+      most_ = std::max(most_.load(), ++inside_);
+    }
+    std::this_thread::sleep_for(wait_);
+    const std::size_t k = at < text_.size() ? std::min(n, text_.size() - at) : 0;
+    if (k) std::memcpy(buffer, text_.data() + at, k);
+    --inside_;
+    return k;
+  }
+  std::string_view text_;
+  bool atOffsets_;
+  std::chrono::microseconds wait_;
+  std::size_t at_ = 0;
+  std::mutex mutex_;
+  std::set<std::thread::id> readers_;
+  std::atomic<int> inside_ = 0, most_ = 0;
+};
+
+// From a file, every thread reads its own chunks, at the same time as the others.
+TEST(Streaming, TheChunksOfAFileAreReadSideBySide) {
+  std::mt19937 rng(7);
+  const std::string bytes = Random(rng, 64 * 1024);
+  CommandLayer layer(kTestKeys);
+  for (const char* button : {"btnEnNotHex", "btnDeNotHex"}) {
+    SCOPED_TRACE(button);
+    const std::string input =
+        button[2] == 'E' ? bytes : layer.Run(*FindButton("btnEnNotHex"), bytes).text;
+    const Outcome whole = layer.Run(*FindButton(button), input);
+    SlowFile file(input, true, std::chrono::microseconds(2000));
+    MemorySink sink;
+    const Outcome o = RunStreamed(*FindButton(button), kTestKeys, file, sink, 4096, nullptr,
+                                  HoldLimit, Parallelism{4, 4096});
+    ASSERT_NO_FATAL_FAILURE(ExpectTheWholeTextOutcome(whole, o, sink));
+    EXPECT_GE(file.MostAtOnce(), 2);
+    EXPECT_GE(file.Readers().size(), 2u);
+  }
+}
+
+// Where threads pay: not where reading a piece takes far longer than converting it and the
+// reading goes one piece at a time; where the chunks can be read side by side and the input is
+// long enough.
+TEST(Streaming, ThreadsJoinOnlyWhereTheyPay) {
+  std::mt19937 rng(8);
+  const std::string bytes = Random(rng, 96 * 1024);
+  const Button& b = *FindButton("btnEnNotHex");
+  CommandLayer layer(kTestKeys);
+  const Outcome whole = layer.Run(b, bytes);
+  const Parallelism wherePaying{4, 4096, true, std::chrono::microseconds(1)};
+  {
+    SlowFile pipe(bytes, false, std::chrono::microseconds(1000));
+    MemorySink sink;
+    const Outcome o = RunStreamed(b, kTestKeys, pipe, sink, 4096, nullptr, HoldLimit, wherePaying);
+    ASSERT_NO_FATAL_FAILURE(ExpectTheWholeTextOutcome(whole, o, sink));
+    EXPECT_EQ(pipe.Readers(), std::set<std::thread::id>{std::this_thread::get_id()});
+  }
+  {
+    SlowFile file(bytes, true, std::chrono::microseconds(1000));
+    MemorySink sink;
+    const Outcome o = RunStreamed(b, kTestKeys, file, sink, 4096, nullptr, HoldLimit, wherePaying);
+    ASSERT_NO_FATAL_FAILURE(ExpectTheWholeTextOutcome(whole, o, sink));
+    EXPECT_GE(file.Readers().size(), 2u);
+  }
+}
+
+// A file that cannot be read past some offset (a disk error part-way): the error comes out of
+// the conversion, raised once the chunks before it are written, and what was written is the
+// start of the result.
+class FailingFile final : public Source {
+ public:
+  FailingFile(std::string_view text, std::size_t failsAt) : text_(text), failsAt_(failsAt) {}
+  std::size_t Read(char* buffer, std::size_t n) override { return Copy(at_, buffer, n, at_); }
+  bool Rewind() override {
+    at_ = 0;
+    return true;
+  }
+  bool ReadsAt() const override { return true; }
+  std::size_t ReadAt(std::uint64_t at, char* buffer, std::size_t n) override {
+    std::size_t unused = 0;
+    return Copy(static_cast<std::size_t>(at), buffer, n, unused);
+  }
+  std::optional<std::uint64_t> Size() const override { return text_.size(); }
+
+ private:
+  std::size_t Copy(std::size_t at, char* buffer, std::size_t n, std::size_t& moved) {
+    const std::size_t k = at < text_.size() ? std::min(n, text_.size() - at) : 0;
+    if (k && at + k > failsAt_) throw std::runtime_error("the disk failed");
+    if (k) std::memcpy(buffer, text_.data() + at, k);
+    moved += k;
+    return k;
+  }
+  std::string_view text_;
+  std::size_t failsAt_, at_ = 0;
+};
+
+TEST(Streaming, AReadErrorInAChunkIsRaised) {
+  std::mt19937 rng(9);
+  const std::string bytes = Random(rng, 64 * 1024);
+  CommandLayer layer(kTestKeys);
+  const std::string hex = layer.Run(*FindButton("btnEnNotHex"), bytes).text;
+  const Parallelism plans[] = {{4, 4096}, {4, 4096, true, std::chrono::microseconds(0)}};
+  for (const char* button : {"btnEnNotHex", "btnDeNotHex"}) {
+    const std::string& input = button[2] == 'E' ? bytes : hex;
+    const std::string whole = layer.Run(*FindButton(button), input).text;
+    for (const Parallelism& plan : plans) {
+      SCOPED_TRACE(std::string(button) + (plan.whereTheyPay ? " where they pay" : ""));
+      FailingFile file(input, input.size() - 10000);
+      MemorySink sink;
+      EXPECT_THROW(
+          RunStreamed(*FindButton(button), kTestKeys, file, sink, 4096, nullptr, HoldLimit, plan),
+          std::runtime_error);
+      EXPECT_EQ(sink.text, whole.substr(0, sink.text.size()));
+    }
+  }
+}
+
+// The default number of threads follows the processors the process may run on, at most
+// MaxDefaultThreads.
+TEST(Streaming, TheDefaultThreadsFollowTheAffinityMask) {
+#ifdef _WIN32
+  DWORD_PTR process = 0, system = 0;
+  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &process, &system));
+  std::vector<DWORD_PTR> cpus;
+  for (DWORD_PTR bit = 1; bit; bit <<= 1)
+    if (process & bit) cpus.push_back(bit);
+  if (cpus.size() < 2) GTEST_SKIP() << "one processor";
+  for (std::size_t k : {std::size_t{1}, std::size_t{2}}) {
+    DWORD_PTR mask = 0;
+    for (std::size_t i = 0; i < k; ++i) mask |= cpus[i];
+    if (!SetProcessAffinityMask(GetCurrentProcess(), mask)) GTEST_SKIP() << "no affinity";
+    EXPECT_EQ(DefaultThreads(), k);
+  }
+  SetProcessAffinityMask(GetCurrentProcess(), process);
+#else
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  std::vector<int> cpus;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &all)) cpus.push_back(c);
+  EXPECT_EQ(DefaultThreads(), std::min<std::size_t>(cpus.size(), MaxDefaultThreads));
+  if (cpus.size() < 2) GTEST_SKIP() << "one processor";
+  for (std::size_t k : {std::size_t{1}, std::size_t{2}}) {
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (std::size_t i = 0; i < k; ++i) CPU_SET(cpus[i], &some);
+    ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+    EXPECT_EQ(DefaultThreads(), k);
+  }
+  sched_setaffinity(0, sizeof all, &all);
+#endif
 }
 
 }  // namespace

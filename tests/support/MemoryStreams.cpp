@@ -17,8 +17,12 @@ bool OnCacheLine(const char* p) {
 
 }  // namespace
 
-MemorySource::MemorySource(std::string_view text, bool rewindable, std::vector<std::size_t> reads)
-    : text_(text), rewindable_(rewindable), reads_(std::move(reads)) {}
+MemorySource::MemorySource(std::string_view text, bool rewindable, std::vector<std::size_t> reads,
+                           bool atOffsets)
+    : text_(text),
+      rewindable_(rewindable),
+      atOffsets_(rewindable && atOffsets),
+      reads_(std::move(reads)) {}
 
 std::size_t MemorySource::Read(char* buffer, std::size_t n) {
   if (at_ == text_.size() || n == 0) return 0;
@@ -28,6 +32,16 @@ std::size_t MemorySource::Read(char* buffer, std::size_t n) {
   std::memcpy(buffer, text_.data() + at_, k);
   if (!OnCacheLine(buffer)) ++misaligned_;
   at_ += k;
+  return k;
+}
+
+std::size_t MemorySource::ReadAt(std::uint64_t at, char* buffer, std::size_t n) {
+  ++readsAt_;
+  if (at >= text_.size() || n == 0) return 0;
+  std::size_t k = std::min<std::size_t>(n, text_.size() - at);
+  if (!reads_.empty()) k = std::min<std::size_t>(k, 1 + at % 97);
+  std::memcpy(buffer, text_.data() + at, k);
+  if (!OnCacheLine(buffer)) ++misaligned_;
   return k;
 }
 
