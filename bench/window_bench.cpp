@@ -68,23 +68,31 @@ BENCHMARK(BM_WriteAndShowLine)
     ->UseRealTime()
     ->MinTime(2.0);
 
+// The whole press of button on input in area from: reading that area, converting, writing the
+// result into the other area and showing it; between rounds, untimed, the other area is emptied.
+void TimePress(benchmark::State& state, const char* button, Area from, const std::string& input) {
+  Window window;
+  const Area to = from == Area::Encode ? Area::Decode : Area::Encode;
+  QPlainTextEdit* const shown = to == Area::Decode ? window.form.mmDecode : window.form.mmEncode;
+  window.form.WriteArea(from, input);
+  Show(from == Area::Encode ? window.form.mmEncode : window.form.mmDecode);
+  QPushButton* pressed = window.form.ButtonWidget(button);
+  for (auto _ : state) {
+    pressed->click();
+    Show(shown);
+    state.PauseTiming();
+    window.form.WriteArea(to, "");
+    Show(shown);
+    state.ResumeTiming();
+  }
+  CountBytes(state, input.size());
+}
+
 // The whole press of "MIMEEncode" on range(0) bytes of text: reading the upper area, encoding,
 // writing the single-line result into the lower area and showing it.
 void BM_PressMimeEncode(benchmark::State& state) {
-  const std::string& text = Input(Kind::Text, static_cast<std::size_t>(state.range(0)));
-  Window window;
-  window.form.WriteArea(Area::Encode, text);
-  Show(window.form.mmEncode);
-  QPushButton* button = window.form.ButtonWidget("btnEnMIMEB64");
-  for (auto _ : state) {
-    button->click();
-    Show(window.form.mmDecode);
-    state.PauseTiming();
-    window.form.WriteArea(Area::Decode, "");
-    Show(window.form.mmDecode);
-    state.ResumeTiming();
-  }
-  CountBytes(state, text.size());
+  TimePress(state, "btnEnMIMEB64", Area::Encode,
+            Input(Kind::Text, static_cast<std::size_t>(state.range(0))));
 }
 BENCHMARK(BM_PressMimeEncode)
     ->Arg(768 << 10)
@@ -97,20 +105,8 @@ BENCHMARK(BM_PressMimeEncode)
 // decoding, writing the decimal result into the upper area and showing it. morvane-cli's
 // "decode hexa" of the same digits is the mark to compare with.
 void BM_PressHexaDecode(benchmark::State& state) {
-  const std::string digits(static_cast<std::size_t>(state.range(0)), 'F');
-  Window window;
-  window.form.WriteArea(Area::Decode, digits);
-  Show(window.form.mmDecode);
-  QPushButton* button = window.form.ButtonWidget("btnDeHexa");
-  for (auto _ : state) {
-    button->click();
-    Show(window.form.mmEncode);
-    state.PauseTiming();
-    window.form.WriteArea(Area::Encode, "");
-    Show(window.form.mmEncode);
-    state.ResumeTiming();
-  }
-  CountBytes(state, digits.size());
+  TimePress(state, "btnDeHexa", Area::Decode,
+            std::string(static_cast<std::size_t>(state.range(0)), 'F'));
 }
 BENCHMARK(BM_PressHexaDecode)
     ->Arg(1000000)

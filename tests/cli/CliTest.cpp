@@ -95,6 +95,21 @@ class Cli : public ::testing::Test {
     EXPECT_FALSE(fs::exists(dir_)) << dir_ << " is left behind: " << error.message();
   }
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  // size random bytes (from seed) and their NOT(hex) form, long enough that "decode not-hex" of
+  // it on a pipe holds its result back beyond memory: the tool's temporary folder becomes
+  // spill, made here.
+  struct NotHexInput {
+    std::string bytes, coded;
+  };
+  NotHexInput SpilledNotHexInput(unsigned seed, std::size_t size, const std::string& spill) {
+    std::mt19937 rng(seed);
+    NotHexInput input{std::string(size, '\0'), {}};
+    for (char& c : input.bytes) c = static_cast<char>(rng());
+    input.coded = CommandLayer().Run(*FindButton("btnEnNotHex"), input.bytes).text;
+    ::mkdir(spill.c_str(), 0700);
+    tmpdir_ = spill;
+    return input;
+  }
 
   // Runs the tool with input on standard input, given as a file or, with pipe set, through a
   // pipe; standard output and error go to files that are read back afterwards.
@@ -270,10 +285,10 @@ class Cli : public ::testing::Test {
   std::string stdinFrom_;  // standard input opened from this path instead of the input given
   std::string tmpdir_;     // the tool's temporary folder (TMPDIR, or TMP and TEMP), when not empty
   std::vector<std::string> runAs_;  // when not empty, the command line that runs the tool
-  std::set<int> closed_;   // standard descriptors the tool starts with closed
-  std::string fault_;      // MORVANE_FAULT for the preloaded fault library, when not empty
-  unsigned memoryLimitKiB_ = 0;  // the tool's address space limit (ulimit -v), when not 0
-  unsigned timeoutSeconds_ = 0;  // the tool is killed after this long, when not 0
+  std::set<int> closed_;            // standard descriptors the tool starts with closed
+  std::string fault_;               // MORVANE_FAULT for the preloaded fault library, when not empty
+  unsigned memoryLimitKiB_ = 0;     // the tool's address space limit (ulimit -v), when not 0
+  unsigned timeoutSeconds_ = 0;     // the tool is killed after this long, when not 0
 };
 
 // The fault library and a memory limit act on a Linux process of this build; a Windows build
@@ -600,14 +615,8 @@ TEST_F(Cli, CodesStreamWithTheWholeTextsResult) {
 // A checked decoder on a pipe holds its result back; beyond a few MiB it goes to an unnamed
 // temporary file in TMPDIR, which is gone afterwards.
 TEST_F(Cli, AHeldResultSpillsToATemporaryFile) {
-  std::mt19937 rng(9);
-  std::string bytes(9 * 1024 * 1024 + 1, '\0');
-  for (char& c : bytes) c = static_cast<char>(rng());
-  CommandLayer layer;
-  const std::string coded = layer.Run(*FindButton("btnEnNotHex"), bytes).text;
   const std::string spill = Path("tmp");
-  ::mkdir(spill.c_str(), 0700);
-  tmpdir_ = spill;
+  const auto [bytes, coded] = SpilledNotHexInput(9, 9 * 1024 * 1024 + 1, spill);
   Result r = Run({"decode", "not-hex"}, coded, true);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
@@ -989,14 +998,8 @@ TEST_F(Cli, AFileChangedInPlaceWithItsTimeSetBack) {
 TEST_F(Cli, AHeldResultThatCannotBeReadBackIsWrittenInPart) {
   if (!CanInjectFaults()) GTEST_SKIP() << "the fault library acts on Linux processes only";
   timeoutSeconds_ = 60;
-  std::mt19937 rng(15);
-  std::string bytes(HoldLimit + 1024 * 1024, '\0');
-  for (char& c : bytes) c = static_cast<char>(rng());
-  CommandLayer layer;
-  const std::string coded = layer.Run(*FindButton("btnEnNotHex"), bytes).text;
   const std::string spill = Path("tmp");
-  ::mkdir(spill.c_str(), 0700);
-  tmpdir_ = spill;
+  const auto [bytes, coded] = SpilledNotHexInput(15, HoldLimit + 1024 * 1024, spill);
   fault_ = "read-unlinked-eio";
   const Result r = Run({"decode", "not-hex"}, coded, true);
   EXPECT_EQ(r.status, 74);
