@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <string>
 
@@ -26,7 +25,7 @@ class NoOpener final : public UrlOpener {
 };
 
 // Lays out and paints what the area now shows, as the first frame after a press does.
-void Show(QPlainTextEdit* area) {
+void Show(TextArea* area) {
   QApplication::processEvents();
   area->viewport()->repaint();
 }
@@ -73,7 +72,7 @@ BENCHMARK(BM_WriteAndShowLine)
 void TimePress(benchmark::State& state, const char* button, Area from, const std::string& input) {
   Window window;
   const Area to = from == Area::Encode ? Area::Decode : Area::Encode;
-  QPlainTextEdit* const shown = to == Area::Decode ? window.form.mmDecode : window.form.mmEncode;
+  TextArea* const shown = to == Area::Decode ? window.form.mmDecode : window.form.mmEncode;
   window.form.WriteArea(from, input);
   Show(from == Area::Encode ? window.form.mmEncode : window.form.mmDecode);
   QPushButton* pressed = window.form.ButtonWidget(button);
