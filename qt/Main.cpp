@@ -305,7 +305,9 @@ bool TForm1::WriteArea(Area area, std::string_view ansi) {
   ShowByteBoxes(edit, boxes);
   // One step of the area's undo: Ctrl+Z brings back the text the result replaced. The caret
   // and the view go to the start of the new text, as after typing it anew.
-  edit->ReplaceAll(QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size())));
+  // The document copies the characters in; shown outlives the call.
+  edit->ReplaceAll(QString::fromRawData(reinterpret_cast<const QChar*>(shown.data()),
+                                        static_cast<qsizetype>(shown.size())));
   // A screen reader is told what the area holds now, though the focus stays where it is.
   const std::u16string words = WrittenAnnouncement(area, ansi);
   announcer_->Announce(QString::fromUtf16(words.data(), static_cast<qsizetype>(words.size())));

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextBoundaryFinder>
@@ -73,15 +74,6 @@ bool StartsNoCluster(QChar c) {
          (u >= 0xD7B0 && u <= 0xD7FF) || u == 0x200D;
 }
 
-QString Slice(const QTextDocument* document, int from, int to) {
-  QTextCursor cursor(const_cast<QTextDocument*>(document));
-  cursor.setPosition(from);
-  cursor.setPosition(to, QTextCursor::KeepAnchor);
-  QString text = cursor.selectedText();
-  text.replace(QChar::ParagraphSeparator, u'\n');
-  return text;
-}
-
 // The area to a screen reader: an editable text whose characters it can read and change.
 class TextAreaAccessible final : public QAccessibleWidget,
                                  public QAccessibleTextInterface,
@@ -110,32 +102,25 @@ class TextAreaAccessible final : public QAccessibleWidget,
 
   void selection(int index, int* start, int* end) const override {
     *start = *end = 0;
-    const QTextCursor cursor = Area()->textCursor();
-    if (index != 0 || !cursor.hasSelection()) return;
-    *start = cursor.selectionStart();
-    *end = cursor.selectionEnd();
+    if (index != 0 || !selectionCount()) return;
+    *start = std::min(Area()->cursorPosition(), Area()->anchorPosition());
+    *end = std::max(Area()->cursorPosition(), Area()->anchorPosition());
   }
-  int selectionCount() const override { return Area()->textCursor().hasSelection() ? 1 : 0; }
+  int selectionCount() const override {
+    return Area()->cursorPosition() != Area()->anchorPosition() ? 1 : 0;
+  }
   void addSelection(int start, int end) override { setSelection(0, start, end); }
   void removeSelection(int) override { setCursorPosition(cursorPosition()); }
   void setSelection(int, int start, int end) override {
-    QTextCursor cursor(Area()->document());
-    cursor.setPosition(Clamp(start));
-    cursor.setPosition(Clamp(end), QTextCursor::KeepAnchor);
-    Area()->setTextCursor(cursor);
+    Area()->SetSelection(Clamp(start), Clamp(end));
   }
-  int cursorPosition() const override { return Area()->textCursor().position(); }
+  int cursorPosition() const override { return Area()->cursorPosition(); }
   void setCursorPosition(int position) override { setSelection(0, position, position); }
-  QString text(int start, int end) const override {
-    return Slice(Area()->document(), Clamp(start), Clamp(end));
-  }
+  QString text(int start, int end) const override { return Area()->Text(Clamp(start), Clamp(end)); }
   int characterCount() const override { return Area()->document()->characterCount() - 1; }
   QRect characterRect(int offset) const override {
-    QTextCursor cursor(Area()->document());
-    cursor.setPosition(Clamp(offset));
-    const QRect left = Area()->cursorRect(cursor);
-    cursor.setPosition(Clamp(offset + 1));
-    const QRect right = Area()->cursorRect(cursor);
+    const QRect left = Area()->PositionRect(Clamp(offset));
+    const QRect right = Area()->PositionRect(Clamp(offset + 1));
     const int width = right.top() == left.top() ? std::max(1, right.left() - left.left()) : 1;
     const QRect rect(left.topLeft(), QSize(width, left.height()));
     return rect.translated(Area()->viewport()->mapToGlobal(QPoint(0, 0)));
@@ -158,9 +143,12 @@ class TextAreaAccessible final : public QAccessibleWidget,
   void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
   void replaceText(int start, int end, const QString& text) override {
     QTextCursor cursor(Area()->document());
+    // Placed inside the edit, the cursor lays nothing out.
+    cursor.beginEditBlock();
     cursor.setPosition(Clamp(start));
     cursor.setPosition(Clamp(end), QTextCursor::KeepAnchor);
     cursor.insertText(text);
+    cursor.endEditBlock();
   }
 
  private:
@@ -184,7 +172,6 @@ TextArea::TextArea(QWidget* parent)
   }();
   (void)accessible;
   document_->setDocumentLayout(new TextAreaLayout(document_, this));
-  cursor_ = QTextCursor(document_);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
   setInputMethodHints(Qt::ImhMultiLine);
@@ -202,7 +189,7 @@ QString TextArea::toPlainText() const {
 
 void TextArea::setPlainText(const QString& text) {
   document_->setPlainText(text);
-  cursor_ = QTextCursor(document_);
+  lastTyping_ = Typing::None;
   SetPosition(0, QTextCursor::MoveAnchor);
 }
 
@@ -215,18 +202,67 @@ int TextArea::blockCount() const {
 }
 
 void TextArea::ReplaceAll(const QString& text) {
-  QTextCursor cursor(document_);
-  cursor.beginEditBlock();
-  cursor.setPosition(0);
-  cursor.setPosition(document_->characterCount() - 1, QTextCursor::KeepAnchor);
-  cursor.insertText(text);
-  cursor.endEditBlock();
+  Replace(0, document_->characterCount() - 1, text);
   horizontalScrollBar()->setValue(0);
   verticalScrollBar()->setValue(0);
   SetPosition(0, QTextCursor::MoveAnchor);
 }
 
-void TextArea::DocumentChanged(int from, int, int added) {
+void TextArea::Replace(int from, int to, const QString& text, Typing typing) {
+  const bool join = typing != Typing::None && typing == lastTyping_ &&
+                    cursor_.position() == lastEnd_ && !cursor_.hasSelection();
+  {
+    const QScopedValueRollback<bool> editing(editing_, true);
+    QTextCursor edit(document_);
+    // Placed inside the edit, the cursor lays nothing out.
+    if (join)
+      edit.joinPreviousEditBlock();
+    else
+      edit.beginEditBlock();
+    edit.setPosition(from);
+    edit.setPosition(to, QTextCursor::KeepAnchor);
+    edit.insertText(text);
+    edit.endEditBlock();
+  }
+  cursor_.setPosition(from + static_cast<int>(text.size()));
+  lastTyping_ = typing;
+  lastEnd_ = cursor_.position();
+  wantedX_ = -1;
+  CursorChanged();
+}
+
+QString TextArea::Text(int from, int to) const {
+  QString result;
+  if (from >= to) return result;
+  for (QTextBlock block = document_->findBlock(from); block.isValid() && block.position() < to;
+       block = block.next()) {
+    const int start = block.position();
+    const QString& text = LineOf(block).text;
+    const int size = static_cast<int>(text.size());
+    const int first = std::max(from - start, 0);
+    const int last = std::min(to - start, size);
+    if (first < last) result += QStringView(text).mid(first, last - first);
+    if (to > start + size && block.next().isValid()) result += u'\n';
+  }
+  return result;
+}
+
+void TextArea::DocumentChanged(int from, int removed, int added) {
+  lastChangeEnd_ = from + added;
+  if (!editing_) {
+    // A change the area did not make: the caret and anchor follow the text they stood in.
+    const int last = document_->characterCount() - 1;
+    const auto follow = [&](int& position) {
+      if (position >= from + removed)
+        position += added - removed;
+      else if (position > from)
+        position = from + added;
+      position = std::clamp(position, 0, last);
+    };
+    follow(cursor_.at);
+    follow(cursor_.from);
+    lastTyping_ = Typing::None;
+  }
   const QTextBlock last = document_->findBlock(from + added);
   for (QTextBlock block = document_->findBlock(from); block.isValid(); block = block.next()) {
     if (auto* line = static_cast<Line*>(block.userData())) line->generation = 0;
@@ -236,7 +272,7 @@ void TextArea::DocumentChanged(int from, int, int added) {
   UpdateScrollBars();
   viewport()->update();
   if (QAccessible::isActive()) {
-    QAccessibleTextUpdateEvent changed(this, from, QString(), Slice(document_, from, from + added));
+    QAccessibleTextUpdateEvent changed(this, from, QString(), Text(from, from + added));
     QAccessible::updateAccessibility(&changed);
   }
 }
@@ -290,7 +326,8 @@ void TextArea::Measure(Line& line) const {
       x += metrics.horizontalAdvance(QString(text + i, 2));
       i += 2;
     } else {
-      x += Advance(c);
+      const float known = advances_[c];
+      x += known >= 0 ? known : Advance(c);
       ++i;
     }
   }
@@ -392,8 +429,12 @@ void TextArea::UpdateScrollBars() {
 }
 
 QRect TextArea::cursorRect(const QTextCursor& cursor) const {
-  const QTextBlock block = document_->findBlock(cursor.position());
-  const double x = XOf(block, cursor.position() - block.position());
+  return PositionRect(cursor.position());
+}
+
+QRect TextArea::PositionRect(int position) const {
+  const QTextBlock block = document_->findBlock(position);
+  const double x = XOf(block, position - block.position());
   return QRect(static_cast<int>(std::floor(margin_ - horizontalScrollBar()->value() + x)),
                static_cast<int>(std::floor(Top(block.blockNumber()))), 1,
                static_cast<int>(std::ceil(pitch_)));
@@ -547,9 +588,22 @@ void TextArea::focusOutEvent(QFocusEvent* event) {
 
 // ---- The caret ----------------------------------------------------------------------------------
 
+QTextCursor TextArea::textCursor() const {
+  QTextCursor cursor(document_);
+  cursor.setPosition(cursor_.anchor());
+  cursor.setPosition(cursor_.position(), QTextCursor::KeepAnchor);
+  return cursor;
+}
+
 void TextArea::setTextCursor(const QTextCursor& cursor) {
-  cursor_.setPosition(cursor.anchor());
-  cursor_.setPosition(cursor.position(), QTextCursor::KeepAnchor);
+  SetSelection(cursor.anchor(), cursor.position());
+}
+
+void TextArea::SetSelection(int anchor, int position) {
+  const int last = document_->characterCount() - 1;
+  cursor_.setPosition(std::clamp(anchor, 0, last));
+  cursor_.setPosition(std::clamp(position, 0, last), QTextCursor::KeepAnchor);
+  lastTyping_ = Typing::None;
   wantedX_ = -1;
   CursorChanged();
 }
@@ -557,6 +611,7 @@ void TextArea::setTextCursor(const QTextCursor& cursor) {
 void TextArea::SetPosition(int position, QTextCursor::MoveMode mode, bool keepX) {
   position = std::clamp(position, 0, document_->characterCount() - 1);
   cursor_.setPosition(position, mode);
+  lastTyping_ = Typing::None;
   if (!keepX) wantedX_ = -1;
   CursorChanged();
 }
@@ -680,23 +735,18 @@ void TextArea::moveCursor(QTextCursor::MoveOperation operation, QTextCursor::Mov
 }
 
 QString TextArea::selectedText() const {
-  QString text = cursor_.selectedText();
-  text.replace(QChar::ParagraphSeparator, u'\n');
-  return text;
+  return Text(cursor_.selectionStart(), cursor_.selectionEnd());
 }
 
 // ---- Editing ------------------------------------------------------------------------------------
 
 void TextArea::Insert(const QString& text) {
-  cursor_.insertText(text);
-  wantedX_ = -1;
-  CursorChanged();
+  Replace(cursor_.selectionStart(), cursor_.selectionEnd(), text,
+          cursor_.hasSelection() ? Typing::None : Typing::Insert);
 }
 
 void TextArea::RemoveSelection() {
-  cursor_.removeSelectedText();
-  wantedX_ = -1;
-  CursorChanged();
+  if (cursor_.hasSelection()) Replace(cursor_.selectionStart(), cursor_.selectionEnd(), QString());
 }
 
 void TextArea::InsertFromMimeData(const QMimeData* data) {
@@ -708,15 +758,21 @@ void TextArea::InsertFromMimeData(const QMimeData* data) {
 }
 
 void TextArea::undo() {
-  document_->undo(&cursor_);
-  wantedX_ = -1;
-  CursorChanged();
+  {
+    const QScopedValueRollback<bool> editing(editing_, true);
+    lastChangeEnd_ = -1;
+    document_->undo();
+  }
+  if (lastChangeEnd_ >= 0) SetPosition(lastChangeEnd_, QTextCursor::MoveAnchor);
 }
 
 void TextArea::redo() {
-  document_->redo(&cursor_);
-  wantedX_ = -1;
-  CursorChanged();
+  {
+    const QScopedValueRollback<bool> editing(editing_, true);
+    lastChangeEnd_ = -1;
+    document_->redo();
+  }
+  if (lastChangeEnd_ >= 0) SetPosition(lastChangeEnd_, QTextCursor::MoveAnchor);
 }
 
 void TextArea::CopyTo(int mode) const {
@@ -739,8 +795,7 @@ void TextArea::paste() {
 }
 
 void TextArea::selectAll() {
-  cursor_.setPosition(0);
-  SetPosition(document_->characterCount() - 1, QTextCursor::KeepAnchor);
+  SetSelection(0, document_->characterCount() - 1);
   CopyTo(QClipboard::Selection);
 }
 
@@ -893,20 +948,24 @@ bool TextArea::HandleKey(QKeyEvent* key) {
     RemoveSelection();
   } else if (key->matches(QKeySequence::Delete) ||
              (key->key() == Qt::Key_Delete && !(key->modifiers() & ~Qt::KeypadModifier))) {
-    if (!cursor_.hasSelection())
-      cursor_.setPosition(NextPosition(cursor_.position()), QTextCursor::KeepAnchor);
-    RemoveSelection();
+    const int position = cursor_.position();
+    if (cursor_.hasSelection())
+      RemoveSelection();
+    else if (position < document_->characterCount() - 1)
+      Replace(position, NextPosition(position), QString(), Typing::Delete);
   } else if (key->key() == Qt::Key_Backspace && !(key->modifiers() & ~Qt::ShiftModifier)) {
-    if (!cursor_.hasSelection()) {
-      // Backspace takes one character back, a surrogate pair whole.
-      int previous = cursor_.position() - 1;
-      if (previous < 0) return true;
-      if (previous > 0 && document_->characterAt(previous).isLowSurrogate() &&
-          document_->characterAt(previous - 1).isHighSurrogate())
-        --previous;
-      cursor_.setPosition(previous, QTextCursor::KeepAnchor);
+    if (cursor_.hasSelection()) {
+      RemoveSelection();
+      return true;
     }
-    RemoveSelection();
+    // Backspace takes one character back, a surrogate pair whole.
+    const int position = cursor_.position();
+    int previous = position - 1;
+    if (previous < 0) return true;
+    if (previous > 0 && document_->characterAt(previous).isLowSurrogate() &&
+        document_->characterAt(previous - 1).isHighSurrogate())
+      --previous;
+    Replace(previous, position, QString(), Typing::Backspace);
   } else if (key->matches(QKeySequence::InsertParagraphSeparator) ||
              key->matches(QKeySequence::InsertLineSeparator)) {
     Insert(QStringLiteral("\n"));
@@ -1005,16 +1064,14 @@ void TextArea::inputMethodEvent(QInputMethodEvent* event) {
   const bool edits = !commit.isEmpty() || replaces ||
                      (cursor_.hasSelection() && !event->preeditString().isEmpty());
   if (edits) {
-    cursor_.beginEditBlock();
+    int from = cursor_.selectionStart();
+    int to = cursor_.selectionEnd();
     if (replaces) {
       const int last = document_->characterCount() - 1;
-      const int start = std::clamp(cursor_.position() + event->replacementStart(), 0, last);
-      cursor_.setPosition(start);
-      cursor_.setPosition(std::clamp(start + event->replacementLength(), 0, last),
-                          QTextCursor::KeepAnchor);
+      from = std::clamp(cursor_.position() + event->replacementStart(), 0, last);
+      to = std::clamp(from + event->replacementLength(), 0, last);
     }
-    cursor_.insertText(commit);
-    cursor_.endEditBlock();
+    Replace(from, to, commit);
   }
   preedit_ = event->preeditString();
   preeditCursor_ = static_cast<int>(preedit_.size());
@@ -1039,11 +1096,8 @@ QVariant TextArea::inputMethodQuery(Qt::InputMethodQuery query) const {
       return true;
     case Qt::ImCursorRectangle:
       return QRectF(cursorRect().translated(viewport()->geometry().topLeft()));
-    case Qt::ImAnchorRectangle: {
-      QTextCursor anchor(document_);
-      anchor.setPosition(cursor_.anchor());
-      return QRectF(cursorRect(anchor).translated(viewport()->geometry().topLeft()));
-    }
+    case Qt::ImAnchorRectangle:
+      return QRectF(PositionRect(cursor_.anchor()).translated(viewport()->geometry().topLeft()));
     case Qt::ImFont:
       return font();
     case Qt::ImSurroundingText:

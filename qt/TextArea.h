@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVariant>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -43,16 +44,23 @@ class TextArea : public QAbstractScrollArea {
   // start of the new text.
   void ReplaceAll(const QString& text);
 
-  // The caret (position) and the selection (anchor to position).
-  QTextCursor textCursor() const { return cursor_; }
+  // The caret (position) and the selection (anchor to position). A cursor of the document
+  // lays out the line it stands in when it is placed: the area itself keeps only positions.
+  QTextCursor textCursor() const;
   void setTextCursor(const QTextCursor& cursor);
+  int cursorPosition() const { return cursor_.position(); }
+  int anchorPosition() const { return cursor_.anchor(); }
+  void SetSelection(int anchor, int position);
+  // The characters from one position to another, each line break as '\n'.
+  QString Text(int from, int to) const;
   // Start, End, StartOfBlock, EndOfBlock, StartOfLine, EndOfLine, Up, Down, PreviousCharacter,
   // NextCharacter, Left, Right, PreviousWord, NextWord, WordLeft, WordRight.
   void moveCursor(QTextCursor::MoveOperation operation,
                   QTextCursor::MoveMode mode = QTextCursor::MoveAnchor);
   // The caret's rectangle in viewport pixels; that of another cursor's position.
-  QRect cursorRect() const { return cursorRect(cursor_); }
+  QRect cursorRect() const { return PositionRect(cursor_.position()); }
   QRect cursorRect(const QTextCursor& cursor) const;
+  QRect PositionRect(int position) const;
   // The position of the text under a point of the viewport.
   int positionAt(const QPoint& point) const;
   void ensureCursorVisible();
@@ -100,6 +108,22 @@ class TextArea : public QAbstractScrollArea {
 
  private:
   friend class TextAreaLayout;
+  // A caret and its anchor, placed without laying out the line they stand in.
+  struct Caret {
+    int at = 0;
+    int from = 0;
+    int position() const { return at; }
+    int anchor() const { return from; }
+    int selectionStart() const { return std::min(at, from); }
+    int selectionEnd() const { return std::max(at, from); }
+    bool hasSelection() const { return at != from; }
+    void setPosition(int position, QTextCursor::MoveMode mode = QTextCursor::MoveAnchor) {
+      at = position;
+      if (mode == QTextCursor::MoveAnchor) from = position;
+    }
+  };
+  // What the last edit was, so that a run of typing or deleting is one step of the undo.
+  enum class Typing { None, Insert, Delete, Backspace };
   // The document changed from position from: removed characters went, added came.
   void DocumentChanged(int from, int removed, int added);
   const Line& LineOf(const QTextBlock& block) const;
@@ -125,6 +149,9 @@ class TextArea : public QAbstractScrollArea {
   int PreviousPosition(int position) const;
   int NextWord(int position) const;
   int PreviousWord(int position) const;
+  // Replaces the characters from one position to another with text, as one step of the undo
+  // or, for a run of typing, as part of the step before; the caret after the new text.
+  void Replace(int from, int to, const QString& text, Typing typing = Typing::None);
   void Insert(const QString& text);
   void RemoveSelection();
   void InsertFromMimeData(const QMimeData* data);
@@ -135,7 +162,13 @@ class TextArea : public QAbstractScrollArea {
   void CopyTo(int mode) const;
 
   QTextDocument* document_;
-  QTextCursor cursor_;
+
+  Caret cursor_;
+  Typing lastTyping_ = Typing::None;
+  int lastEnd_ = 0;
+  // Where the last change of the document ended, and whether the area made it.
+  int lastChangeEnd_ = 0;
+  bool editing_ = false;
   double margin_ = 4;
   double pitch_ = 16;
   double ascent_ = 12;
