@@ -777,6 +777,7 @@ void TextArea::redo() {
 
 void TextArea::CopyTo(int mode) const {
   if (!cursor_.hasSelection()) return;
+  if (mode == QClipboard::Selection && !QGuiApplication::clipboard()->supportsSelection()) return;
   QGuiApplication::clipboard()->setText(selectedText(), static_cast<QClipboard::Mode>(mode));
 }
 
