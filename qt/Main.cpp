@@ -309,7 +309,7 @@ bool TForm1::WriteArea(Area area, std::string_view ansi) {
   edit->ReplaceAll(QString::fromRawData(reinterpret_cast<const QChar*>(shown.data()),
                                         static_cast<qsizetype>(shown.size())));
   // A screen reader is told what the area holds now, though the focus stays where it is.
-  const std::u16string words = WrittenAnnouncement(area, ansi);
+  const std::u16string words = WrittenAnnouncement(area, std::u16string_view(shown));
   announcer_->Announce(QString::fromUtf16(words.data(), static_cast<qsizetype>(words.size())));
   // A long result takes a while to lay out: input that came meanwhile is dropped too.
   if (presses_ && presses_->Busy()) {

@@ -307,29 +307,51 @@ void TextArea::Measure(Line& line) const {
   const int size = static_cast<int>(line.text.size());
   line.starts.reserve(static_cast<std::size_t>(size / PieceLength + 2));
   line.xs.reserve(line.starts.capacity());
+  const float* advances = advances_.data();
   double x = 0;
-  int last = 0;
-  line.starts.push_back(0);
-  line.xs.push_back(0);
-  for (int i = 0; i < size;) {
-    if (i - last >= PieceLength && !StartsNoCluster(text[i])) {
-      line.starts.push_back(i);
-      line.xs.push_back(x);
-      last = i;
+  for (int start = 0; start < size || line.starts.empty();) {
+    int end = std::min(size, start + PieceLength);
+    while (end < size && StartsNoCluster(text[end])) ++end;
+    line.starts.push_back(start);
+    line.xs.push_back(x);
+    // Most stretches hold no tab, no surrogate and only characters measured before: their
+    // advances are summed on four lanes.
+    float lanes[4] = {0, 0, 0, 0};
+    bool plain = true;
+    int i = start;
+    for (; i + 4 <= end && plain; i += 4) {
+      for (int k = 0; k < 4; ++k) {
+        const char16_t c = text[i + k].unicode();
+        const float advance = advances[c];
+        plain = plain && advance >= 0 && c != u'\t' && !QChar::isSurrogate(c);
+        lanes[k] += advance;
+      }
     }
-    const char16_t c = text[i].unicode();
-    if (c == u'\t') {
-      x = (std::floor(x / tabStop_) + 1) * tabStop_;
-      ++i;
-    } else if (QChar::isHighSurrogate(c) && i + 1 < size && text[i + 1].isLowSurrogate()) {
-      const QFontMetricsF metrics(font(), viewport());
-      x += metrics.horizontalAdvance(QString(text + i, 2));
-      i += 2;
+    for (; i < end && plain; ++i) {
+      const char16_t c = text[i].unicode();
+      plain = advances[c] >= 0 && c != u'\t' && !QChar::isSurrogate(c);
+      lanes[0] += advances[c];
+    }
+    if (plain) {
+      x += (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
     } else {
-      const float known = advances_[c];
-      x += known >= 0 ? known : Advance(c);
-      ++i;
+      for (i = start; i < end;) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\t') {
+          x = (std::floor(x / tabStop_) + 1) * tabStop_;
+          ++i;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < end && text[i + 1].isLowSurrogate()) {
+          const QFontMetricsF metrics(font(), viewport());
+          x += metrics.horizontalAdvance(QString(text + i, 2));
+          i += 2;
+        } else {
+          x += Advance(c);
+          ++i;
+        }
+      }
     }
+    if (size == 0) break;
+    start = end;
   }
   line.starts.push_back(size);
   line.xs.push_back(x);
