@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "bench/inputs.h"
 #include "qt/Main.h"
@@ -112,6 +115,64 @@ BENCHMARK(BM_PressHexaDecode)
     ->Arg(10000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->Iterations(1);
+
+// The lower "Hexa" on range(0) hexadecimal digits: the whole press against the decoding alone,
+// timed in turns in one process (three rounds, each timing one press and one decoding, the
+// order flipping each round), so that the machine's load weighs on both alike. The reported time
+// is the median press; the counters give both medians and their ratio, which is to be at most
+// 1.5 (bench/compare-tools checks it).
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void BM_PressHexaDecodeAgainstDecoding(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const std::string digits(static_cast<std::size_t>(state.range(0)), 'F');
+  Window window;
+  window.form.WriteArea(Area::Decode, digits);
+  Show(window.form.mmDecode);
+  const Button* hexa = FindButton("btnDeHexa");
+  QPushButton* pressed = window.form.ButtonWidget("btnDeHexa");
+  CommandLayer commands(BuildSettings());
+  std::vector<double> presses, decodings;
+  const auto seconds = [](Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+  };
+  const auto press = [&] {
+    const Clock::time_point start = Clock::now();
+    pressed->click();
+    Show(window.form.mmEncode);
+    presses.push_back(seconds(start));
+    window.form.WriteArea(Area::Encode, "");
+    Show(window.form.mmEncode);
+  };
+  const auto decode = [&] {
+    const Clock::time_point start = Clock::now();
+    benchmark::DoNotOptimize(commands.Run(*hexa, digits));
+    decodings.push_back(seconds(start));
+  };
+  for (auto _ : state) {
+    for (int round = 0; round < 3; ++round) {
+      if (round % 2) {
+        decode();
+        press();
+      } else {
+        press();
+        decode();
+      }
+    }
+    state.SetIterationTime(Median(presses));
+  }
+  state.counters["press_s"] = Median(presses);
+  state.counters["decoding_s"] = Median(decodings);
+  state.counters["ratio"] = Median(presses) / Median(decodings);
+}
+BENCHMARK(BM_PressHexaDecodeAgainstDecoding)
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
     ->Iterations(1);
 
 // The parts of that press on range(0) digits, each alone: 0 reading the lower area, 1 the
