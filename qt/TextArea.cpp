@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -176,6 +178,8 @@ TextArea::TextArea(QWidget* parent)
   setAttribute(Qt::WA_InputMethodEnabled);
   setInputMethodHints(Qt::ImhMultiLine);
   viewport()->setCursor(Qt::IBeamCursor);
+  // Text dropped on the area is inserted where it falls.
+  viewport()->setAcceptDrops(true);
   FontChanged();
 }
 
@@ -505,7 +509,9 @@ void TextArea::FontChanged() {
   advances_.assign(0x10000, -1.0f);
   ++generation_;
   widestKnown_ = false;
-  UpdateScrollBars();
+  // The lines are measured again once events are handled, not at once: the font changes just
+  // before a written result replaces the text, which is then measured only once.
+  QMetaObject::invokeMethod(this, &TextArea::UpdateScrollBars, Qt::QueuedConnection);
   viewport()->update();
 }
 
@@ -855,6 +861,32 @@ void TextArea::contextMenuEvent(QContextMenuEvent* event) {
   QMenu* menu = createStandardContextMenu();
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(event->globalPos());
+}
+
+void TextArea::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasText())
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void TextArea::dragMoveEvent(QDragMoveEvent* event) {
+  if (!event->mimeData()->hasText()) {
+    event->ignore();
+    return;
+  }
+  SetPosition(positionAt(event->position().toPoint()), QTextCursor::MoveAnchor);
+  event->acceptProposedAction();
+}
+
+void TextArea::dropEvent(QDropEvent* event) {
+  if (!event->mimeData()->hasText()) {
+    event->ignore();
+    return;
+  }
+  SetPosition(positionAt(event->position().toPoint()), QTextCursor::MoveAnchor);
+  InsertFromMimeData(event->mimeData());
+  event->acceptProposedAction();
 }
 
 // ---- Keys ---------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -333,6 +334,22 @@ TEST_F(TextAreaTest, TheMouseSelects) {
   QTest::mouseDClick(area->viewport(), Qt::LeftButton, Qt::NoModifier,
                      area->PositionRect(8).topLeft() + QPoint(1, 3));
   EXPECT_EQ(area->selectedText(), QStringLiteral("beta"));
+}
+
+// Text dragged from elsewhere and dropped on the area goes in where it falls, exactly.
+TEST_F(TextAreaTest, DroppedTextGoesWhereItFalls) {
+  Start(QStringLiteral("abcdef"), 0);
+  QMimeData data;
+  data.setText(QString::fromUtf8("한\u00a0"));
+  const QPointF at = QPointF(area->PositionRect(3).topLeft()) + QPointF(1, 3);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(area->viewport(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(area->viewport(), &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  EXPECT_EQ(area->Text(0, 8), QString::fromUtf8("abc한\u00a0def"));
+  EXPECT_EQ(area->cursorPosition(), 5);
 }
 
 }  // namespace
