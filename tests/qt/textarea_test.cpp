@@ -336,6 +336,32 @@ TEST_F(TextAreaTest, TheMouseSelects) {
   EXPECT_EQ(area->selectedText(), QStringLiteral("beta"));
 }
 
+// A tab reaches the next stop, a multiple of 80 pixels from the line's start, however far
+// along the line it stands; the character after it is drawn and hit there.
+TEST_F(TextAreaTest, TabsStopAtMultiplesOfTheirWidthAlongTheWholeLine) {
+  for (int before : {1, 150, 1000}) {
+    SCOPED_TRACE(before);
+    const QString text = QString(before, u'x') + QStringLiteral("\ty\tz");
+    Start(text, 0);
+    const int start = area->PositionRect(0).left() + area->horizontalScrollBar()->value();
+    const auto x = [&](int position) {
+      area->SetSelection(position, position);
+      return area->PositionRect(position).left() + area->horizontalScrollBar()->value() - start;
+    };
+    const int tab = x(before);
+    const int y = x(before + 1);
+    EXPECT_EQ(y % 80, 0) << y;
+    EXPECT_GT(y, tab);
+    EXPECT_LE(y - tab, 80);
+    EXPECT_EQ(x(before + 3), y + 80 * ((x(before + 2) - y) / 80 + 1));
+    // A click just right of the stop lands before the "y".
+    const QRect at = area->PositionRect(before + 1);
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(at.left() + 1, at.center().y()));
+    EXPECT_EQ(area->cursorPosition(), before + 1);
+  }
+}
+
 // Text dragged from elsewhere and dropped on the area goes in where it falls, exactly.
 TEST_F(TextAreaTest, DroppedTextGoesWhereItFalls) {
   Start(QStringLiteral("abcdef"), 0);
