@@ -1068,6 +1068,16 @@ void TextArea::keyPressEvent(QKeyEvent* event) {
 void TextArea::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const int position = positionAt(event->position().toPoint());
+  // A third click soon after a double click selects the whole line.
+  if (doubleClicked_.isValid() &&
+      doubleClicked_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
+    doubleClicked_.invalidate();
+    const QTextBlock block = document_->findBlock(position);
+    cursor_.setPosition(block.position());
+    SetPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    CopyTo(QClipboard::Selection);
+    return;
+  }
   SetPosition(position, (event->modifiers() & Qt::ShiftModifier) ? QTextCursor::KeepAnchor
                                                                  : QTextCursor::MoveAnchor);
   selecting_ = true;
@@ -1091,6 +1101,7 @@ void TextArea::mouseReleaseEvent(QMouseEvent* event) {
 
 void TextArea::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
+  doubleClicked_.start();
   const int position = positionAt(event->position().toPoint());
   const QTextBlock block = document_->findBlock(position);
   const Line& line = LineOf(block);

@@ -9,6 +9,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QRect>
 #include <QString>
 #include <QTextBlock>
@@ -187,6 +188,8 @@ class TextArea : public QAbstractScrollArea {
   int preeditCursor_ = 0;
   bool caretOn_ = true;
   bool selecting_ = false;
+  // Since the last double click, for a third click that selects the line.
+  QElapsedTimer doubleClicked_;
   QBasicTimer blink_;
 };
 

@@ -322,7 +322,7 @@ TEST_F(TextAreaTest, AScreenReaderReadsAndEditsTheText) {
 
 // The mouse: a drag selects, a double click selects a word.
 TEST_F(TextAreaTest, TheMouseSelects) {
-  Start(QStringLiteral("alpha beta gamma"), 0);
+  Start(QStringLiteral("alpha beta gamma\nsecond"), 0);
   const QPoint from = area->PositionRect(1).topLeft() + QPoint(1, 3);
   const QPoint to = area->PositionRect(4).topLeft() + QPoint(1, 3);
   QTest::mousePress(area->viewport(), Qt::LeftButton, Qt::NoModifier, from);
@@ -334,6 +334,10 @@ TEST_F(TextAreaTest, TheMouseSelects) {
   QTest::mouseDClick(area->viewport(), Qt::LeftButton, Qt::NoModifier,
                      area->PositionRect(8).topLeft() + QPoint(1, 3));
   EXPECT_EQ(area->selectedText(), QStringLiteral("beta"));
+  // A third click at once selects the whole line.
+  QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    area->PositionRect(8).topLeft() + QPoint(1, 3));
+  EXPECT_EQ(area->selectedText(), QStringLiteral("alpha beta gamma"));
 }
 
 // A tab reaches the next stop, a multiple of 80 pixels from the line's start, however far
