@@ -300,12 +300,12 @@ bool TForm1::WriteArea(Area area, std::string_view ansi) {
   const std::u16string shown = AnsiToArea(ansi);
   const bool boxes = ContainsByteBoxes(shown);
   const QScopedValueRollback<bool> writing(writing_, true);
-  // The font is set before the text is replaced: the old text is then only marked for a new
-  // layout, which it never gets.
+  // The font is set before the text is replaced: the old text is then only marked to be
+  // measured again, which it never is.
   ShowByteBoxes(edit, boxes);
   // One step of the area's undo: Ctrl+Z brings back the text the result replaced. The caret
-  // and the view go to the start of the new text, as after typing it anew.
-  // The document copies the characters in; shown outlives the call.
+  // and the view go to the start of the new text, as after typing it anew. The area copies the
+  // characters in: shown outlives the call.
   edit->ReplaceAll(QString::fromRawData(reinterpret_cast<const QChar*>(shown.data()),
                                         static_cast<qsizetype>(shown.size())));
   // A screen reader is told what the area holds now, though the focus stays where it is.

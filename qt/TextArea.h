@@ -5,6 +5,8 @@
 // summed advances of its characters at checkpoints some way apart, so that the scroll range and
 // the place of any character are found without laying the line out; only the stretches of the
 // lines that the area shows, and the stretch around a caret, are given a QTextLayout.
+//
+// Lines never wrap; Tab is left to the window, where it moves the focus.
 #pragma once
 
 #include <QAbstractScrollArea>
