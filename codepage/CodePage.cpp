@@ -215,13 +215,11 @@ std::string Utf8ToAnsi(std::string_view utf8) {
   return out;
 }
 
-std::u16string AnsiToArea(std::string_view ansi) {
+std::size_t AnsiToArea(std::string_view ansi, char16_t* out) {
   const Tables& t = CodePage();
   const std::size_t zero = ansi.find('\0');
   if (zero != std::string_view::npos) ansi = ansi.substr(0, zero);
-  // Never more characters than bytes: written in place, then cut to the length written.
-  std::u16string out(ansi.size(), u'\0');
-  char16_t* w = out.data();
+  char16_t* w = out;
   for (std::size_t i = 0; i < ansi.size();) {
     const char b = ansi[i];
     if (b == '\r' || b == '\n') {
@@ -239,7 +237,13 @@ std::u16string AnsiToArea(std::string_view ansi) {
       i += n;
     }
   }
-  out.resize(static_cast<std::size_t>(w - out.data()));
+  return static_cast<std::size_t>(w - out);
+}
+
+std::u16string AnsiToArea(std::string_view ansi) {
+  // Never more characters than bytes: written in place, then cut to the length written.
+  std::u16string out(ansi.size(), u'\0');
+  out.resize(AnsiToArea(ansi, out.data()));
   return out;
 }
 

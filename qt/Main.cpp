@@ -297,19 +297,22 @@ std::string TForm1::ReadArea(Area area) const {
 bool TForm1::WriteArea(Area area, std::string_view ansi) {
   TextArea* edit = AreaWidget(area);
   if (!edit) return true;
-  const std::u16string shown = AnsiToArea(ansi);
+  // Converted straight into the string the area keeps.
+  QString shown(static_cast<qsizetype>(ansi.size()), Qt::Uninitialized);
+  shown.truncate(
+      static_cast<qsizetype>(AnsiToArea(ansi, reinterpret_cast<char16_t*>(shown.data()))));
   const bool boxes = ContainsByteBoxes(shown);
   const QScopedValueRollback<bool> writing(writing_, true);
   // The font is set before the text is replaced: the old text is then only marked to be
   // measured again, which it never is.
   ShowByteBoxes(edit, boxes);
   // One step of the area's undo: Ctrl+Z brings back the text the result replaced. The caret
-  // and the view go to the start of the new text, as after typing it anew. The area copies the
-  // characters in: shown outlives the call.
-  edit->ReplaceAll(QString::fromRawData(reinterpret_cast<const QChar*>(shown.data()),
-                                        static_cast<qsizetype>(shown.size())));
+  // and the view go to the start of the new text, as after typing it anew.
+  edit->ReplaceAll(shown);
   // A screen reader is told what the area holds now, though the focus stays where it is.
-  const std::u16string words = WrittenAnnouncement(area, std::u16string_view(shown));
+  const std::u16string words = WrittenAnnouncement(
+      area, std::u16string_view(reinterpret_cast<const char16_t*>(shown.utf16()),
+                                static_cast<std::size_t>(shown.size())));
   announcer_->Announce(QString::fromUtf16(words.data(), static_cast<qsizetype>(words.size())));
   // A long result takes a while to lay out: input that came meanwhile is dropped too.
   if (presses_ && presses_->Busy()) {

@@ -206,6 +206,9 @@ int TextArea::blockCount() const {
 }
 
 void TextArea::ReplaceAll(const QString& text) {
+  // A text of one line becomes the line's own: the area keeps a share of it, not a copy.
+  const QScopedValueRollback<const QString*> whole(wholeText_,
+                                                   text.data_ptr().isMutable() ? &text : nullptr);
   Replace(0, document_->characterCount() - 1, text);
   horizontalScrollBar()->setValue(0);
   verticalScrollBar()->setValue(0);
@@ -288,7 +291,11 @@ const TextArea::Line& TextArea::LineOf(const QTextBlock& block) const {
     QTextBlock(block).setUserData(line);
   }
   if (line->generation != generation_) {
-    line->text = block.text();
+    if (wholeText_ && block.position() == 0 && block.length() - 1 == wholeText_->size() &&
+        document_->blockCount() == 1)
+      line->text = *wholeText_;
+    else
+      line->text = block.text();
     Measure(*line);
     line->generation = generation_;
   }

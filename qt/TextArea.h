@@ -175,6 +175,8 @@ class TextArea : public QAbstractScrollArea {
   // Where the last change of the document ended, and whether the area made it.
   int lastChangeEnd_ = 0;
   bool editing_ = false;
+  // While ReplaceAll writes it, the whole new text.
+  const QString* wholeText_ = nullptr;
   double margin_ = 4;
   double pitch_ = 16;
   double ascent_ = 12;
