@@ -120,8 +120,9 @@ BENCHMARK(BM_PressHexaDecode)
 // The lower "Hexa" on range(0) hexadecimal digits: the whole press against the decoding alone,
 // timed in turns in one process (three rounds, each timing one press and one decoding, the
 // order flipping each round), so that the machine's load weighs on both alike. The reported time
-// is the median press; the counters give both medians and their ratio, which is to be at most
-// 1.5 (bench/compare-tools checks it).
+// is the median press; the counters give both medians and their ratio. bench/compare-tools
+// judges the press against morvane-cli's decoding of the same digits (at most 1.5 times) and
+// shows this ratio beside it.
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
