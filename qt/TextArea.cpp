@@ -218,7 +218,11 @@ void TextArea::ReplaceAll(const QString& text) {
 void TextArea::Replace(int from, int to, const QString& text, Typing typing) {
   const bool join = typing != Typing::None && typing == lastTyping_ &&
                     cursor_.position() == lastEnd_ && !cursor_.hasSelection();
+  // A screen reader is told which characters went; they are copied only while one listens.
+  const bool told = QAccessible::isActive();
+  const QString removed = told ? Text(from, to) : QString();
   {
+    const QScopedValueRollback<const QString*> removing(removing_, told ? &removed : nullptr);
     const QScopedValueRollback<bool> editing(editing_, true);
     QTextCursor edit(document_);
     // Placed inside the edit, the cursor lays nothing out.
@@ -279,8 +283,21 @@ void TextArea::DocumentChanged(int from, int removed, int added) {
   UpdateScrollBars();
   viewport()->update();
   if (QAccessible::isActive()) {
-    QAccessibleTextUpdateEvent changed(this, from, QString(), Text(from, from + added));
-    QAccessible::updateAccessibility(&changed);
+    // Where the removed characters are not known (undo, redo, another's edit), as many blanks
+    // stand for them: a screen reader's count of the characters stays right.
+    const QString went =
+        removing_ && removing_->size() == removed ? *removing_ : QString(removed, u' ');
+    const QString came = Text(from, from + added);
+    if (removed == 0) {
+      QAccessibleTextInsertEvent changed(this, from, came);
+      QAccessible::updateAccessibility(&changed);
+    } else if (added == 0) {
+      QAccessibleTextRemoveEvent changed(this, from, went);
+      QAccessible::updateAccessibility(&changed);
+    } else {
+      QAccessibleTextUpdateEvent changed(this, from, went, came);
+      QAccessible::updateAccessibility(&changed);
+    }
   }
 }
 
@@ -601,6 +618,20 @@ void TextArea::RestartBlink() {
 }
 
 void TextArea::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == autoScroll_.timerId()) {
+    // The pointer held beyond an edge while selecting: the view scrolls on towards it, a line
+    // or a few characters' width at least each time, the selection with it.
+    if (!selecting_ || !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+      autoScroll_.stop();
+      return;
+    }
+    QPoint at = selectingAt_;
+    const int step = horizontalScrollBar()->singleStep();
+    if (at.x() < 0) at.setX(std::min(at.x(), -step));
+    if (at.x() >= viewport()->width()) at.setX(std::max(at.x(), viewport()->width() + step));
+    SelectTo(at);
+    return;
+  }
   if (event->timerId() != blink_.timerId()) {
     QAbstractScrollArea::timerEvent(event);
     return;
@@ -660,6 +691,16 @@ void TextArea::CursorChanged() {
   if (QAccessible::isActive()) {
     QAccessibleTextCursorEvent moved(this, cursor_.position());
     QAccessible::updateAccessibility(&moved);
+    // The selection, when it changed: made, changed or gone.
+    const int from = cursor_.selectionStart();
+    const int to = cursor_.selectionEnd();
+    const bool had = toldFrom_ != toldTo_;
+    if ((from != to || had) && (from != toldFrom_ || to != toldTo_)) {
+      QAccessibleTextSelectionEvent selected(this, from, to);
+      QAccessible::updateAccessibility(&selected);
+    }
+    toldFrom_ = from;
+    toldTo_ = to;
   }
 }
 
@@ -865,9 +906,13 @@ QMenu* TextArea::createStandardContextMenu() {
 }
 
 void TextArea::contextMenuEvent(QContextMenuEvent* event) {
+  ShowContextMenu(viewport()->mapFromGlobal(event->globalPos()));
+}
+
+void TextArea::ShowContextMenu(const QPoint& at) {
   QMenu* menu = createStandardContextMenu();
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->popup(event->globalPos());
+  menu->popup(viewport()->mapToGlobal(at));
 }
 
 void TextArea::dragEnterEvent(QDragEnterEvent* event) {
@@ -1048,6 +1093,14 @@ bool TextArea::HandleKey(QKeyEvent* key) {
     verticalScrollBar()->setValue(verticalScrollBar()->value() + (down ? lines : -lines));
     const QTextBlock to = document_->findBlockByNumber(line);
     SetPosition(to.position() + IndexAtX(to, wantedX_), mode, true);
+    if (mode == QTextCursor::KeepAnchor) CopyTo(QClipboard::Selection);
+  } else if (key->key() == Qt::Key_F10 &&
+             (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+    // The menu key's other form, as in the system's other text fields: the menu at the caret.
+    const QRect shown = viewport()->rect().adjusted(0, 0, -1, -1);
+    const QPoint caret = cursorRect().center();
+    ShowContextMenu(QPoint(std::clamp(caret.x(), shown.left(), shown.right()),
+                           std::clamp(caret.y(), shown.top(), shown.bottom())));
   } else {
     for (const Move& move : Moves) {
       if (key->matches(move.key)) {
@@ -1074,7 +1127,9 @@ void TextArea::keyPressEvent(QKeyEvent* event) {
 
 void TextArea::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  const int position = positionAt(event->position().toPoint());
+  selectingAt_ = event->position().toPoint();
+  wordFrom_ = wordTo_ = -1;
+  const int position = positionAt(selectingAt_);
   // A third click soon after a double click selects the whole line.
   if (doubleClicked_.isValid() &&
       doubleClicked_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
@@ -1092,12 +1147,36 @@ void TextArea::mousePressEvent(QMouseEvent* event) {
 
 void TextArea::mouseMoveEvent(QMouseEvent* event) {
   if (!selecting_ || !(event->buttons() & Qt::LeftButton)) return;
-  SetPosition(positionAt(event->position().toPoint()), QTextCursor::KeepAnchor);
+  selectingAt_ = event->position().toPoint();
+  SelectTo(selectingAt_);
+  if (viewport()->rect().contains(selectingAt_))
+    autoScroll_.stop();
+  else if (!autoScroll_.isActive())
+    autoScroll_.start(50, this);
+}
+
+void TextArea::SelectTo(const QPoint& point) {
+  int position = positionAt(point);
+  if (wordFrom_ >= 0) {
+    // From the word a double click selected, whole words either way.
+    if (position < wordFrom_) {
+      cursor_.setPosition(wordTo_);
+      position = WordAt(position).first;
+    } else if (position > wordTo_) {
+      cursor_.setPosition(wordFrom_);
+      position = WordAt(position).second;
+    } else {
+      cursor_.setPosition(wordFrom_);
+      position = wordTo_;
+    }
+  }
+  SetPosition(position, QTextCursor::KeepAnchor);
 }
 
 void TextArea::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     selecting_ = false;
+    autoScroll_.stop();
     CopyTo(QClipboard::Selection);
   } else if (event->button() == Qt::MiddleButton &&
              QGuiApplication::clipboard()->supportsSelection()) {
@@ -1109,7 +1188,16 @@ void TextArea::mouseReleaseEvent(QMouseEvent* event) {
 void TextArea::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   doubleClicked_.start();
-  const int position = positionAt(event->position().toPoint());
+  const auto [from, to] = WordAt(positionAt(event->position().toPoint()));
+  wordFrom_ = from;
+  wordTo_ = to;
+  cursor_.setPosition(from);
+  SetPosition(to, QTextCursor::KeepAnchor);
+  selecting_ = true;
+  CopyTo(QClipboard::Selection);
+}
+
+std::pair<int, int> TextArea::WordAt(int position) const {
   const QTextBlock block = document_->findBlock(position);
   const Line& line = LineOf(block);
   const int index = position - block.position();
@@ -1124,9 +1212,8 @@ void TextArea::mouseDoubleClickEvent(QMouseEvent* event) {
   qsizetype end = finder.toNextBoundary();
   if (start < 0) start = 0;
   if (end < 0) end = to - from;
-  cursor_.setPosition(block.position() + from + static_cast<int>(start));
-  SetPosition(block.position() + from + static_cast<int>(end), QTextCursor::KeepAnchor);
-  CopyTo(QClipboard::Selection);
+  return {block.position() + from + static_cast<int>(start),
+          block.position() + from + static_cast<int>(end)};
 }
 
 // ---- The input method ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QMenu;
@@ -166,6 +167,12 @@ class TextArea : public QAbstractScrollArea {
   void FontChanged();
   void RestartBlink();
   void CopyTo(int mode) const;
+  // The word around position within its line, as the positions before and after it.
+  std::pair<int, int> WordAt(int position) const;
+  // Extends the selection being made with the mouse to the text under point, by words after a
+  // double click.
+  void SelectTo(const QPoint& point);
+  void ShowContextMenu(const QPoint& at);
 
   QTextDocument* document_;
 
@@ -192,6 +199,17 @@ class TextArea : public QAbstractScrollArea {
   int preeditCursor_ = 0;
   bool caretOn_ = true;
   bool selecting_ = false;
+  // After a double click, the word it selected: a drag then selects whole words from it.
+  int wordFrom_ = -1;
+  int wordTo_ = -1;
+  // Where the pointer last was while selecting; outside the viewport the view scrolls on.
+  QPoint selectingAt_;
+  QBasicTimer autoScroll_;
+  // The selection a screen reader was last told of.
+  int toldFrom_ = 0;
+  int toldTo_ = 0;
+  // The characters the edit being made removes, for a screen reader; null when not known.
+  const QString* removing_ = nullptr;
   // Since the last double click, for a third click that selects the line.
   QElapsedTimer doubleClicked_;
   QBasicTimer blink_;
