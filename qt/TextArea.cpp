@@ -1206,10 +1206,14 @@ std::pair<int, int> TextArea::WordAt(int position) const {
   QTextBoundaryFinder finder(QTextBoundaryFinder::Word, line.text.constData() + from, to - from);
   finder.setPosition(index - from);
   qsizetype start = index - from;
+  // Just after a word's last character, the word is the one that ends there.
+  const bool ends = finder.isAtBoundary() &&
+                    (finder.boundaryReasons() & QTextBoundaryFinder::EndOfItem) &&
+                    !(finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem);
   if (!finder.isAtBoundary() || !(finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem))
     start = finder.toPreviousBoundary();
   finder.setPosition(index - from);
-  qsizetype end = finder.toNextBoundary();
+  qsizetype end = ends ? index - from : finder.toNextBoundary();
   if (start < 0) start = 0;
   if (end < 0) end = to - from;
   return {block.position() + from + static_cast<int>(start),

@@ -365,6 +365,15 @@ TEST_F(TextAreaTest, TheMouseSelects) {
   QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::NoModifier,
                     area->PositionRect(8).topLeft() + QPoint(1, 3));
   EXPECT_EQ(area->selectedText(), QStringLiteral("alpha beta gamma"));
+  // A double click on either half of a blank between words selects the word on that side.
+  for (const auto& [position, word] :
+       std::vector<std::pair<int, QString>>{{10, "beta"}, {11, "gamma"}, {22, "second"}}) {
+    SCOPED_TRACE(position);
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    QTest::mouseDClick(area->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       area->PositionRect(position).topLeft() + QPoint(position == 11 ? -1 : 1, 3));
+    EXPECT_EQ(area->selectedText(), word);
+  }
 }
 
 // A tab reaches the next stop, a multiple of 80 pixels from the line's start, however far
