@@ -996,8 +996,17 @@ constexpr QKeySequence::StandardKey OtherKeys[] = {
     QKeySequence::SelectPreviousPage,
 };
 
+// Ctrl+Y and Ctrl+Shift+Z redo whatever the desktop's own keys for it are.
+bool IsRedo(const QKeyEvent* key) {
+  const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+  return key->matches(QKeySequence::Redo) ||
+         (key->key() == Qt::Key_Y && modifiers == Qt::ControlModifier) ||
+         (key->key() == Qt::Key_Z && modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
+}
+
 // Keys the area takes before the window's shortcuts could.
 bool TakesKey(const QKeyEvent* key) {
+  if (IsRedo(key)) return true;
   for (const Move& move : Moves)
     if (key->matches(move.key)) return true;
   for (QKeySequence::StandardKey standard : OtherKeys)
@@ -1034,7 +1043,7 @@ bool TextArea::event(QEvent* event) {
 bool TextArea::HandleKey(QKeyEvent* key) {
   if (key->matches(QKeySequence::Undo)) {
     undo();
-  } else if (key->matches(QKeySequence::Redo)) {
+  } else if (IsRedo(key)) {
     redo();
   } else if (key->matches(QKeySequence::Cut)) {
     cut();
