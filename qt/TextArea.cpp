@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
@@ -18,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -936,7 +938,23 @@ void TextArea::dropEvent(QDropEvent* event) {
     event->ignore();
     return;
   }
-  SetPosition(positionAt(event->position().toPoint()), QTextCursor::MoveAnchor);
+  const int at = positionAt(event->position().toPoint());
+  if (dragging_) {
+    // The area's own selection dropped back in it: moved there, or copied with Ctrl; dropped on
+    // itself, it stays.
+    droppedHere_ = true;
+    if (at >= draggedFrom_ && at <= draggedTo_) {
+      SetSelection(draggedFrom_, draggedTo_);
+    } else if (event->dropAction() == Qt::MoveAction) {
+      MoveText(draggedFrom_, draggedTo_, at);
+    } else {
+      SetPosition(at, QTextCursor::MoveAnchor);
+      InsertFromMimeData(event->mimeData());
+    }
+    event->acceptProposedAction();
+    return;
+  }
+  SetPosition(at, QTextCursor::MoveAnchor);
   InsertFromMimeData(event->mimeData());
   event->acceptProposedAction();
 }
@@ -1149,12 +1167,80 @@ void TextArea::mousePressEvent(QMouseEvent* event) {
     CopyTo(QClipboard::Selection);
     return;
   }
+  if (!(event->modifiers() & Qt::ShiftModifier) && InSelection(selectingAt_)) {
+    // Over the selection: a drag takes it along, a click without one puts the caret there.
+    dragPending_ = true;
+    pressedAt_ = selectingAt_;
+    return;
+  }
   SetPosition(position, (event->modifiers() & Qt::ShiftModifier) ? QTextCursor::KeepAnchor
                                                                  : QTextCursor::MoveAnchor);
   selecting_ = true;
 }
 
+bool TextArea::InSelection(const QPoint& point) const {
+  if (!cursor_.hasSelection()) return false;
+  const int position = positionAt(point);
+  if (position < cursor_.selectionStart() || position > cursor_.selectionEnd()) return false;
+  const int top = PositionRect(position).top();
+  if (point.y() < top || point.y() >= top + static_cast<int>(std::ceil(pitch_))) return false;
+  const QRect from = PositionRect(cursor_.selectionStart());
+  const QRect to = PositionRect(cursor_.selectionEnd());
+  if (from.top() == top && point.x() < from.left()) return false;
+  if (to.top() == top && point.x() > to.left()) return false;
+  return true;
+}
+
+void TextArea::StartDrag() {
+  auto* data = new QMimeData;
+  data->setText(selectedText());
+  auto* drag = new QDrag(this);
+  drag->setMimeData(data);
+  draggedFrom_ = cursor_.selectionStart();
+  draggedTo_ = cursor_.selectionEnd();
+  dragging_ = true;
+  droppedHere_ = false;
+  const QPointer<TextArea> alive(this);
+  const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+  if (!alive) return;
+  dragging_ = false;
+  if (droppedHere_) return;
+  if (action == Qt::MoveAction)
+    // Moved elsewhere: the characters leave this area.
+    Replace(draggedFrom_, draggedTo_, QString());
+  else
+    // Copied elsewhere or not dropped: the selection stays as it was.
+    SetSelection(draggedFrom_, draggedTo_);
+}
+
+void TextArea::MoveText(int from, int to, int at) {
+  const QString text = Text(from, to);
+  const int length = to - from;
+  const int target = at > to ? at - length : at;
+  {
+    const QScopedValueRollback<bool> editing(editing_, true);
+    QTextCursor edit(document_);
+    // Placed inside the edit, the cursor lays nothing out.
+    edit.beginEditBlock();
+    edit.setPosition(from);
+    edit.setPosition(to, QTextCursor::KeepAnchor);
+    edit.removeSelectedText();
+    edit.setPosition(target);
+    edit.insertText(text);
+    edit.endEditBlock();
+  }
+  SetSelection(target, target + length);
+}
+
 void TextArea::mouseMoveEvent(QMouseEvent* event) {
+  if (dragPending_ && (event->buttons() & Qt::LeftButton)) {
+    if ((event->position().toPoint() - pressedAt_).manhattanLength() >=
+        QGuiApplication::styleHints()->startDragDistance()) {
+      dragPending_ = false;
+      StartDrag();
+    }
+    return;
+  }
   if (!selecting_ || !(event->buttons() & Qt::LeftButton)) return;
   selectingAt_ = event->position().toPoint();
   SelectTo(selectingAt_);
@@ -1183,7 +1269,10 @@ void TextArea::SelectTo(const QPoint& point) {
 }
 
 void TextArea::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
+  if (event->button() == Qt::LeftButton && dragPending_) {
+    dragPending_ = false;
+    SetPosition(positionAt(event->position().toPoint()), QTextCursor::MoveAnchor);
+  } else if (event->button() == Qt::LeftButton) {
     selecting_ = false;
     autoScroll_.stop();
     CopyTo(QClipboard::Selection);

@@ -173,6 +173,13 @@ class TextArea : public QAbstractScrollArea {
   // double click.
   void SelectTo(const QPoint& point);
   void ShowContextMenu(const QPoint& at);
+  // Whether point stands over the selected characters.
+  bool InSelection(const QPoint& point) const;
+  // Drags the selection out: moved or copied where it is dropped.
+  void StartDrag();
+  // Moves the characters from one position to another to position at, as one step of the undo,
+  // and selects them there.
+  void MoveText(int from, int to, int at);
 
   QTextDocument* document_;
 
@@ -205,6 +212,14 @@ class TextArea : public QAbstractScrollArea {
   // Where the pointer last was while selecting; outside the viewport the view scrolls on.
   QPoint selectingAt_;
   QBasicTimer autoScroll_;
+  // A press over the selection, which a drag makes a drag of the selection.
+  bool dragPending_ = false;
+  QPoint pressedAt_;
+  // While the selection is dragged: where it stood, and whether it was dropped in this area.
+  bool dragging_ = false;
+  int draggedFrom_ = 0;
+  int draggedTo_ = 0;
+  bool droppedHere_ = false;
   // The selection a screen reader was last told of.
   int toldFrom_ = 0;
   int toldTo_ = 0;

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QDropEvent>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -16,6 +17,7 @@
 #include <QStyleHints>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <QWheelEvent>
 #include <functional>
 #include <string>
@@ -608,6 +610,7 @@ TEST_F(TextAreaTest, SelectingBeyondAnEdgeScrollsOn) {
   };
   for (const Edge& edge : edges) {
     SCOPED_TRACE(edge.name);
+    area->SetSelection(0, 0);
     area->verticalScrollBar()->setValue(0);
     area->horizontalScrollBar()->setValue(0);
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, inside);
@@ -657,6 +660,82 @@ TEST_F(TextAreaTest, ADragAfterADoubleClickSelectsWholeWords) {
   QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier,
                       area->PositionRect(6).topLeft() + QPoint(1, 3));
   EXPECT_EQ(area->selectedText(), QStringLiteral("ne tw"));
+}
+
+// The selection dragged out of the area: moved where it is dropped, in the area or in the other
+// one, or copied there with Ctrl; dropped on itself it stays. A click on the selection without
+// a drag puts the caret there.
+TEST_F(TextAreaTest, TheSelectionIsDraggedOut) {
+  Start(QStringLiteral("alpha beta gamma"), 0);
+  area->SetSelection(6, 10);
+  QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    area->PositionRect(8).center() + QPoint(1, 0));
+  EXPECT_EQ(area->cursorPosition(), 8);
+  EXPECT_EQ(area->anchorPosition(), 8);
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "a drag needs a window system's drag and drop";
+
+  TextArea* lower = form.mmDecode;
+  struct Case {
+    const char* name;
+    bool toLower;
+    int at;
+    Qt::KeyboardModifiers modifiers;
+    QString upper;
+    QString lowerText;
+    QString selected;
+  };
+  const std::vector<Case> cases = {
+      {"moved along the area", false, 16, Qt::NoModifier, "alpha  gammabeta", "xy", "beta"},
+      {"moved to its start", false, 0, Qt::NoModifier, "betaalpha  gamma", "xy", "beta"},
+      {"dropped on itself", false, 8, Qt::NoModifier, "alpha beta gamma", "xy", "beta"},
+      {"copied along the area", false, 16, Qt::ControlModifier, "alpha beta gammabeta", "xy", ""},
+      {"moved to the other area", true, 1, Qt::NoModifier, "alpha  gamma", "xbetay", ""},
+      {"copied to the other area", true, 1, Qt::ControlModifier, "alpha beta gamma", "xbetay",
+       "beta"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The window system has finished with the drag before.
+    QTest::qWait(300);
+    Start(QStringLiteral("alpha beta gamma"), 0);
+    area->SetSelection(6, 10);
+    lower->setPlainText(QStringLiteral("xy"));
+    TextArea* target = c.toLower ? lower : area;
+    const QPoint press = area->PositionRect(7).center() + QPoint(1, 0);
+    const QPoint drop = target->PositionRect(c.at).center();
+    // Should the drag not end, it is called off rather than left hanging.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QDrag::cancel(); });
+    guard.start(10000);
+    QTimer::singleShot(100, [&] {
+      for (int i = 0; i < 3; ++i) {
+        QTest::mouseEvent(QTest::MouseMove, target->viewport(), Qt::NoButton, c.modifiers,
+                          drop + QPoint(i % 2, 0));
+        QTest::qWait(100);
+      }
+      QTest::mouseRelease(target->viewport(), Qt::LeftButton, c.modifiers, drop);
+    });
+    QTest::mousePress(area->viewport(), Qt::LeftButton, Qt::NoModifier, press);
+    // The drag starts here and ends once it is dropped.
+    QTest::mouseMove(area->viewport(), press + QPoint(30, 0));
+    for (int i = 0; i < 20 && area->toPlainText() == QStringLiteral("alpha beta gamma") &&
+                    lower->toPlainText() == QStringLiteral("xy");
+         ++i)
+      QTest::qWait(50);
+    guard.stop();
+    EXPECT_EQ(area->toPlainText(), c.upper);
+    EXPECT_EQ(lower->toPlainText(), c.lowerText);
+    if (!c.selected.isEmpty()) {
+      EXPECT_EQ(area->selectedText(), c.selected);
+    }
+    // One step of the undo brings the area back.
+    if (c.upper != QStringLiteral("alpha beta gamma")) {
+      area->undo();
+      EXPECT_EQ(area->toPlainText(), QStringLiteral("alpha beta gamma"));
+    }
+  }
 }
 
 // On a system with a selection clipboard a selection is offered there however it was made, and
