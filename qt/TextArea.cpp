@@ -908,13 +908,21 @@ QMenu* TextArea::createStandardContextMenu() {
 }
 
 void TextArea::contextMenuEvent(QContextMenuEvent* event) {
-  ShowContextMenu(viewport()->mapFromGlobal(event->globalPos()));
+  if (event->reason() == QContextMenuEvent::Keyboard)
+    ShowContextMenu(cursorRect().center());
+  else
+    ShowContextMenu(viewport()->mapFromGlobal(event->globalPos()));
 }
 
 void TextArea::ShowContextMenu(const QPoint& at) {
+  // Opened from the keyboard with the caret scrolled out of view, the menu stands at the
+  // nearest edge of the view.
+  const QRect shown = viewport()->rect().adjusted(0, 0, -1, -1);
+  const QPoint within(std::clamp(at.x(), shown.left(), shown.right()),
+                      std::clamp(at.y(), shown.top(), shown.bottom()));
   QMenu* menu = createStandardContextMenu();
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->popup(viewport()->mapToGlobal(at));
+  menu->popup(viewport()->mapToGlobal(within));
 }
 
 void TextArea::dragEnterEvent(QDragEnterEvent* event) {
@@ -1124,10 +1132,7 @@ bool TextArea::HandleKey(QKeyEvent* key) {
   } else if (key->key() == Qt::Key_F10 &&
              (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
     // The menu key's other form, as in the system's other text fields: the menu at the caret.
-    const QRect shown = viewport()->rect().adjusted(0, 0, -1, -1);
-    const QPoint caret = cursorRect().center();
-    ShowContextMenu(QPoint(std::clamp(caret.x(), shown.left(), shown.right()),
-                           std::clamp(caret.y(), shown.top(), shown.bottom())));
+    ShowContextMenu(cursorRect().center());
   } else {
     for (const Move& move : Moves) {
       if (key->matches(move.key)) {

@@ -193,6 +193,18 @@ TEST_F(TextAreaTest, RunsOfTypingAreOneUndoStep) {
   EXPECT_EQ(area->toPlainText(), QStringLiteral("a"));
   Key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(area->toPlainText(), QStringLiteral("abc"));
+  // A written result, then typing: each is a step of its own.
+  form.WriteArea(Area::Encode, "result");
+  QTest::keyClicks(area, QStringLiteral("xy"));
+  EXPECT_EQ(area->toPlainText(), QStringLiteral("xyresult"));
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(area->toPlainText(), QStringLiteral("result"));
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(area->toPlainText(), QStringLiteral("abc"));
+  Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(area->toPlainText(), QStringLiteral("result"));
+  Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(area->toPlainText(), QStringLiteral("xyresult"));
 }
 
 // The clipboard holds the characters exactly, a no-break space as itself and each line break as
@@ -517,6 +529,14 @@ TEST_F(TextAreaTest, TheContextMenuOpensFromTheKeyboardWithItsEntriesEnabledAsTh
     closeMenu(menu);
     // Only one menu opens.
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // With the caret scrolled out of view, the menu stands at the view's edge.
+    Start(QString(QStringLiteral("line\n")).repeated(200), 0);
+    area->verticalScrollBar()->setValue(100);
+    menu = openMenu(menuKey);
+    ASSERT_NE(menu, nullptr);
+    const QRect view(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+    EXPECT_TRUE(view.contains(menu->geometry().topLeft())) << menu->geometry().top();
+    closeMenu(menu);
   }
 
   struct Case {
