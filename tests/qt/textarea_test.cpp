@@ -416,6 +416,68 @@ TEST_F(TextAreaTest, TabsStopAtMultiplesOfTheirWidthAlongTheWholeLine) {
   }
 }
 
+// A selection is drawn over every character it holds, Korean and the boxes of bytes alike, from
+// its first character's left edge to its last one's right edge and not beyond; the caret stands
+// between syllables where a click puts it.
+TEST_F(TextAreaTest, TheSelectionCoversWhatItHoldsAndNoMore) {
+  form.WriteArea(Area::Encode, Utf8ToAnsi("a한글") + std::string("\x01\x7f") + Utf8ToAnsi("b 가"));
+  const int size = area->document()->characterCount() - 1;
+  ASSERT_EQ(size, 8);
+  // Selected characters drawn red on blue: no pixel of the plain white background is left
+  // between the selection's edges.
+  QPalette colours = area->palette();
+  colours.setColor(QPalette::Base, Qt::white);
+  colours.setColor(QPalette::Highlight, Qt::blue);
+  colours.setColor(QPalette::HighlightedText, Qt::red);
+  area->setPalette(colours);
+  area->viewport()->setPalette(colours);
+  const auto highlighted = [&](const QImage& image, int x, const QRect& row) {
+    for (int y = row.top(); y <= row.bottom(); ++y)
+      if (image.pixelColor(x, y) == QColor(Qt::white)) return false;
+    return true;
+  };
+  struct Case {
+    int from;
+    int to;
+  };
+  for (const Case c : {Case{0, 8}, Case{1, 3}, Case{3, 5}, Case{2, 6}}) {
+    SCOPED_TRACE(::testing::Message() << c.from << ".." << c.to);
+    area->SetSelection(c.from, c.to);
+    const QImage image = area->viewport()->grab().toImage();
+    const QRect row = area->PositionRect(0);
+    const int left = area->PositionRect(c.from).left();
+    const int right = area->PositionRect(c.to).left();
+    ASSERT_GT(right, left);
+    int gaps = 0;
+    for (int x = left + 1; x < right - 1; ++x)
+      if (!highlighted(image, x, row)) ++gaps;
+    EXPECT_EQ(gaps, 0);
+    if (c.from > 0) {
+      EXPECT_FALSE(highlighted(image, left - 2, row));
+    }
+    if (c.to < size) {
+      EXPECT_FALSE(highlighted(image, right + 2, row));
+    }
+  }
+  // A click on the right half of a syllable puts the caret after it, on its left half before it.
+  area->SetSelection(0, 0);
+  for (int at : {1, 2}) {
+    SCOPED_TRACE(at);
+    const QRect before = area->PositionRect(at);
+    const QRect after = area->PositionRect(at + 1);
+    const int middle = (before.left() + after.left()) / 2;
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(middle - 2, before.center().y()));
+    EXPECT_EQ(area->cursorPosition(), at);
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(middle + 2, before.center().y()));
+    EXPECT_EQ(area->cursorPosition(), at + 1);
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+  }
+  EXPECT_EQ(form.ReadArea(Area::Encode),
+            Utf8ToAnsi("a한글") + std::string("\x01\x7f") + Utf8ToAnsi("b 가"));
+}
+
 // Text dragged from elsewhere and dropped on the area goes in where it falls, exactly.
 TEST_F(TextAreaTest, DroppedTextGoesWhereItFalls) {
   Start(QStringLiteral("abcdef"), 0);
