@@ -598,12 +598,15 @@ void TextArea::paintEvent(QPaintEvent* event) {
         };
         formats.append({inLayout(from), inLayout(to) - inLayout(from), selected});
       }
-      if (composed)
+      if (composed && preeditFormats_.isEmpty())
         formats.append({caretIndex - start, static_cast<int>(preedit_.size()), composing});
+      if (composed)
+        for (const QTextLayout::FormatRange& range : preeditFormats_)
+          formats.append({caretIndex - start + range.start, range.length, range.format});
       const QTextLine row = layout->lineAt(0);
       const QPointF at(left + x, top + ascent_ - row.ascent());
       layout->draw(&painter, at, formats);
-      if (caretInPiece && caretShown)
+      if (caretInPiece && caretShown && (!composed || preeditCaret_))
         layout->drawCursor(&painter, at, caretIndex - start + (composed ? preeditCursor_ : 0), 1);
       if (composed) shift += row.naturalTextWidth() - (line.xs[piece + 1] - line.xs[piece]);
     }
@@ -1342,8 +1345,21 @@ void TextArea::inputMethodEvent(QInputMethodEvent* event) {
   }
   preedit_ = event->preeditString();
   preeditCursor_ = static_cast<int>(preedit_.size());
-  for (const QInputMethodEvent::Attribute& attribute : event->attributes())
-    if (attribute.type == QInputMethodEvent::Cursor) preeditCursor_ = attribute.start;
+  preeditCaret_ = true;
+  preeditFormats_.clear();
+  const int composedSize = static_cast<int>(preedit_.size());
+  for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+    if (attribute.type == QInputMethodEvent::Cursor) {
+      preeditCursor_ = std::clamp(attribute.start, 0, composedSize);
+      preeditCaret_ = attribute.length != 0;
+    } else if (attribute.type == QInputMethodEvent::TextFormat) {
+      // How the input method wants the text being composed shown (underlined, reversed, ...).
+      const QTextCharFormat format = attribute.value.value<QTextFormat>().toCharFormat();
+      const int from = std::clamp(attribute.start, 0, composedSize);
+      const int to = std::clamp(attribute.start + attribute.length, from, composedSize);
+      if (format.isValid() && to > from) preeditFormats_.append({from, to - from, format});
+    }
+  }
   event->accept();
   wantedX_ = -1;
   CursorChanged();

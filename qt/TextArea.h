@@ -16,6 +16,7 @@
 #include <QString>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QVariant>
 #include <algorithm>
 #include <memory>
@@ -25,7 +26,6 @@
 class QMenu;
 class QMimeData;
 class QTextDocument;
-class QTextLayout;
 
 namespace morvane {
 
@@ -204,6 +204,10 @@ class TextArea : public QAbstractScrollArea {
   mutable std::vector<float> advances_;
   QString preedit_;
   int preeditCursor_ = 0;
+  // Whether the input method shows a caret in the text being composed.
+  bool preeditCaret_ = true;
+  // The input method's formats for the text being composed, from its start; none: underlined.
+  QList<QTextLayout::FormatRange> preeditFormats_;
   bool caretOn_ = true;
   bool selecting_ = false;
   // After a double click, the word it selected: a drag then selects whole words from it.

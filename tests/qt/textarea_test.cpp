@@ -328,6 +328,38 @@ TEST_F(TextAreaTest, TheInputMethodComposesAndCommits) {
   EXPECT_EQ(area->toPlainText(), QString::fromUtf8("a글b"));
 }
 
+// The text being composed is drawn as the input method asks: here on a green ground without a
+// caret; without a format of its own it is underlined.
+TEST_F(TextAreaTest, TheTextBeingComposedIsDrawnInTheInputMethodsFormats) {
+  Start("ab", 1);
+  const auto greenPixels = [this] {
+    const QImage image = area->viewport()->grab().toImage();
+    int green = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y) == QColor(Qt::green)) ++green;
+    return green;
+  };
+  QTextCharFormat format;
+  format.setBackground(Qt::green);
+  const QList<QInputMethodEvent::Attribute> attributes = {
+      {QInputMethodEvent::TextFormat, 0, 1, format},
+      {QInputMethodEvent::Cursor, 1, 0, QVariant()},
+  };
+  QInputMethodEvent composing(QString::fromUtf8("하"), attributes);
+  QApplication::sendEvent(area, &composing);
+  EXPECT_EQ(area->toPlainText(), QStringLiteral("ab"));
+  const QRect syllable = area->PositionRect(1);
+  EXPECT_GT(greenPixels(), syllable.height() * 4);
+  QInputMethodEvent plain(QString::fromUtf8("하"), {});
+  QApplication::sendEvent(area, &plain);
+  EXPECT_EQ(greenPixels(), 0);
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8("한"));
+  QApplication::sendEvent(area, &commit);
+  EXPECT_EQ(area->toPlainText(), QString::fromUtf8("a한b"));
+}
+
 // A screen reader reads and changes the characters, and follows the caret and the selection.
 TEST_F(TextAreaTest, AScreenReaderReadsAndEditsTheText) {
   Start(QString::fromUtf8("첫 줄\n둘째\u00a0줄"), 0);
