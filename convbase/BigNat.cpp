@@ -482,7 +482,9 @@ struct LaneKernels {
   void (*garner)(Limb* residues, std::size_t size, std::size_t n) = nullptr;
 };
 
-#if defined(__x86_64__) && !defined(_WIN32)
+// Outside Windows builds, unless the build leaves the lanes out (MORVANE_LANE_TRANSFORMS=OFF, to
+// measure the 64-bit path alone on a processor that has them).
+#if defined(__x86_64__) && !defined(_WIN32) && !defined(MORVANE_NO_LANE_TRANSFORMS)
 #define MORVANE_NTT52 1
 #define NTT52 __attribute__((target("avx512f,avx512ifma")))
 
