@@ -13,7 +13,7 @@
 #endif
 #include <memory>
 
-#if defined(__x86_64__) && !defined(_WIN32)
+#if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
@@ -488,9 +488,9 @@ struct LaneKernels {
   Limb (*scale)(const Modulus& mod, std::size_t size) = nullptr;
 };
 
-// Outside Windows builds, unless the build leaves the lanes out (MORVANE_LANE_TRANSFORMS=OFF, to
-// measure the 64-bit path alone on a processor that has them).
-#if defined(__x86_64__) && !defined(_WIN32) && !defined(MORVANE_NO_LANE_TRANSFORMS)
+// Outside Windows builds, unless the build leaves the lanes out (MORVANE_IFMA_TRANSFORMS=OFF, to
+// measure what a processor without them runs on one that has them).
+#if defined(__x86_64__) && !defined(_WIN32) && !defined(MORVANE_NO_IFMA_TRANSFORMS)
 #define MORVANE_NTT52 1
 #define NTT52 __attribute__((target("avx512f,avx512ifma")))
 
@@ -735,7 +735,7 @@ Limb Scale52(const Modulus& mod, std::size_t size) {
 // mod p is a b - q p with q = round(a b / p): the rounded product h, its rounding error
 // a b - h exactly by a fused multiply-add, and h - q p, below p, exactly by another. The
 // residues go to the reconstruction as plain numbers.
-#if defined(__x86_64__) && !defined(_WIN32)
+#if defined(__x86_64__)
 #define MORVANE_NTTF64 1
 #define NTTF64 __attribute__((target("avx2,fma")))
 
@@ -811,10 +811,9 @@ Limb ScaleF64(const Modulus& mod, std::size_t size) {
 
 // The last two levels of Forward (lengths 2 and 1) on blocks of eight values, in place.
 NTTF64 void ForwardTailF64(const LanesF64& lanes, Limb* x, std::size_t size, const Limb* roots) {
-  const __m256d w2 = _mm256_setr_pd(std::bit_cast<double>(roots[2]),
-                                    std::bit_cast<double>(roots[3]),
-                                    std::bit_cast<double>(roots[2]),
-                                    std::bit_cast<double>(roots[3]));
+  const __m256d w2 =
+      _mm256_setr_pd(std::bit_cast<double>(roots[2]), std::bit_cast<double>(roots[3]),
+                     std::bit_cast<double>(roots[2]), std::bit_cast<double>(roots[3]));
   for (std::size_t i = 0; i < size; i += 8) {
     __m256d a = LoadF64(x + i), b = LoadF64(x + i + 4);
     __m256d u = _mm256_permute2f128_pd(a, b, 0x20), v = _mm256_permute2f128_pd(a, b, 0x31);
@@ -886,7 +885,8 @@ NTTF64 void InverseF64(const Modulus& mod, Limb* x, std::size_t size, const Limb
 // x[0, 4) mod p: x = h 2^52 + l is l + h (2^52 mod p), high = 2^52 mod p.
 NTTF64 inline __m256d ResiduesF64(const LanesF64& lanes, __m256d high, const Limb* x) {
   const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x));
-  const __m256d l = ToDouble52(_mm256_and_si256(a, _mm256_set1_epi64x(kMask52)));
+  const __m256d l =
+      ToDouble52(_mm256_and_si256(a, _mm256_set1_epi64x(static_cast<long long>(kMask52))));
   const __m256d h = ToDouble52(_mm256_srli_epi64(a, 52));
   return lanes.Add(lanes.Mul(l, _mm256_set1_pd(1.0)), lanes.Mul(h, high));
 }
