@@ -274,7 +274,7 @@ struct Lazy {
     auto mp = static_cast<Limb>((u128{m} * p) >> 64);
     return hi - mp + p;
   }
-  Limb Reduce(Limb a) const { return a >= p2 ? a - p2 : a; }  // for a < 4p
+  Limb Reduce(Limb a) const { return std::min(a, a - p2); }  // for a < 4p
 };
 
 // table[len + j] = w^j for the primitive (2 len)-th root of unity w, len = 1, 2, 4 .. size / 2,
