@@ -6,7 +6,6 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QPlainTextEdit>
 #include <QRawFont>
 #include <QTest>
 #include <QTextBlock>
@@ -46,7 +45,7 @@ class ByteBoxTest : public ::testing::Test {
 
   // Where character i of the area's first line is drawn, in viewport pixels, after scrolling it
   // into view.
-  QRect CharRect(QPlainTextEdit* area, int i) {
+  QRect CharRect(TextArea* area, int i) {
     QTextCursor cursor(area->document());
     QApplication::processEvents();
     for (int at : {i + 1, i}) {
@@ -62,7 +61,7 @@ class ByteBoxTest : public ::testing::Test {
   }
 
   // The dark pixels that the area shows inside rect.
-  static int InkIn(QPlainTextEdit* area, const QRect& rect) {
+  static int InkIn(TextArea* area, const QRect& rect) {
     const QImage image = area->viewport()->grab().toImage();
     int ink = 0;
     for (int y = rect.top(); y <= rect.bottom(); ++y)
@@ -74,7 +73,7 @@ class ByteBoxTest : public ::testing::Test {
   // Every character of the first line that IsByteBox names is at least a digit wide and shows
   // ink. The one exception is form feed, which the toolkit's text layout always lays out as
   // nothing, whatever the font.
-  void ExpectBoxesVisible(QPlainTextEdit* area) {
+  void ExpectBoxesVisible(TextArea* area) {
     const QString text = area->document()->firstBlock().text();
     for (int i = 0; i < text.size(); ++i) {
       if (!IsByteBox(text[i].unicode()) || text[i] == u'\f') continue;
@@ -99,7 +98,7 @@ TEST_F(ByteBoxTest, TheFontCoversExactlyTheBoxedCharacters) {
   // The font stands first in an area's families while the area holds such characters, and is
   // not there otherwise.
   for (Area which : {Area::Encode, Area::Decode}) {
-    QPlainTextEdit* area = form.AreaWidget(which);
+    TextArea* area = form.AreaWidget(which);
     EXPECT_FALSE(area->font().families().contains(ByteFontFamily()));
     form.WriteArea(which, "A\x01");
     EXPECT_EQ(area->font().families().value(0), ByteFontFamily());
@@ -120,10 +119,19 @@ TEST_F(ByteBoxTest, LinesKeepTheWindowFontsHeight) {
   const auto lineHeights = [this](const std::string& text) {
     form.WriteArea(Area::Encode, text);
     QApplication::processEvents();
+    // Each line as high as the distance from its top to the next line's top.
     std::vector<qreal> heights;
+    QTextCursor cursor = form.mmEncode->textCursor();
     for (QTextBlock block = form.mmEncode->document()->begin(); block.isValid();
-         block = block.next())
-      heights.push_back(block.layout()->lineAt(0).height());
+         block = block.next()) {
+      cursor.setPosition(block.position());
+      const QRect line = form.mmEncode->cursorRect(cursor);
+      if (block.next().isValid()) {
+        cursor.setPosition(block.next().position());
+        EXPECT_EQ(form.mmEncode->cursorRect(cursor).top() - line.top(), line.height());
+      }
+      heights.push_back(line.height());
+    }
     return heights;
   };
   const std::vector<qreal> plain = lineHeights("Base8\r\n\r\nx");
@@ -149,7 +157,7 @@ TEST_F(ByteBoxTest, EveryInvisibleByteShowsAsABox) {
     bytes += static_cast<char>(b);
   }
   for (Area which : {Area::Encode, Area::Decode}) {
-    QPlainTextEdit* area = form.AreaWidget(which);
+    TextArea* area = form.AreaWidget(which);
     form.WriteArea(which, bytes);
     EXPECT_EQ(form.ReadArea(which), bytes);
     const QString shown = area->toPlainText();
