@@ -795,11 +795,12 @@ void GrowRootTableF64(const Modulus& mod, Limbs& table, std::size_t size) {
     len = 2;
   }
   for (; len < size; len *= 2) {
-    const Limb w = PowPlain(mod.root, (mod.p - 1) / (2 * len), mod.p);
+    // x w 2^64 2^-64: the Montgomery product of the plain x by w in Montgomery form.
+    const Limb w = mod.ToMont(PowPlain(mod.root, (mod.p - 1) / (2 * len), mod.p));
     for (std::size_t j = 0; j < len / 2; ++j) {
       const Limb x = value(table[len / 2 + j]);
       table[len + 2 * j] = entry(x);
-      table[len + 2 * j + 1] = entry(static_cast<Limb>(u128{x} * w % mod.p));
+      table[len + 2 * j + 1] = entry(mod.Mul(x, w));
     }
   }
   table[size] = table[1];
