@@ -479,8 +479,7 @@ struct LaneKernels {
   // r[0, size) = the inverse transform of r y scale.
   void (*inverse)(const Modulus& mod, Limb* r, const Limb* y, std::size_t size, Limb scale,
                   const Limb* roots) = nullptr;
-  // Garner's digits of the first n coefficients (n a multiple of 8), in place; none where the
-  // residues go to the reconstruction as they are.
+  // Garner's digits of the first n coefficients (n a multiple of 8), in place.
   void (*garner)(Limb* residues, std::size_t size, std::size_t n) = nullptr;
   // Grows the table of roots of unity that forward and inverse read, in their own form.
   void (*grow)(const Modulus& mod, Limbs& table, std::size_t size) = nullptr;
@@ -909,6 +908,37 @@ NTTF64 void TransformF64(const Modulus& mod, const Limb* x, std::size_t n, Limb*
   ForwardF64(mod, v, size, roots);
 }
 
+NTTF64 inline __m256d LoadPlain(const Limb* x) {  // four numbers below 2^52 as doubles
+  return ToDouble52(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x)));
+}
+NTTF64 inline void StorePlain(Limb* x, __m256d v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(x), FromDouble52(v));
+}
+
+// Garner's digits of the first n coefficients (n a multiple of 4), in place, as Garner52:
+// residues below p in, v0 < p0, v1 < p1, v2 < p2 out, the coefficient v0 + p0 v1 + p0 p1 v2.
+NTTF64 void GarnerF64(Limb* residues, std::size_t size, std::size_t n) {
+  const Modulus& m0 = kModuli52[0];
+  const Modulus& m1 = kModuli52[1];
+  const Modulus& m2 = kModuli52[2];
+  const LanesF64 l1{m1}, l2{m2};
+  const __m256d inv01 = _mm256_set1_pd(static_cast<double>(PowPlain(m0.p % m1.p, m1.p - 2, m1.p)));
+  const __m256d p0mod2 = _mm256_set1_pd(static_cast<double>(m0.p % m2.p));
+  const __m256d inv012 = _mm256_set1_pd(
+      static_cast<double>(PowPlain(static_cast<Limb>(u128{m0.p} * m1.p % m2.p), m2.p - 2, m2.p)));
+  Limb* r0 = residues;
+  Limb* r1 = r0 + size;
+  Limb* r2 = r1 + size;
+  for (std::size_t i = 0; i < n; i += 4) {
+    const __m256d v0 = LoadPlain(r0 + i);  // p0 < 2 p1 and p1 < 2 p2: one subtraction reduces
+    const __m256d v1 = l1.Mul(l1.Sub(LoadPlain(r1 + i), l1.Up(_mm256_sub_pd(v0, l1.p))), inv01);
+    __m256d t = l2.Sub(LoadPlain(r2 + i), l2.Up(_mm256_sub_pd(v0, l2.p)));
+    t = l2.Sub(t, l2.Mul(l2.Up(_mm256_sub_pd(v1, l2.p)), p0mod2));
+    StorePlain(r1 + i, v1);
+    StorePlain(r2 + i, l2.Mul(t, inv012));
+  }
+}
+
 // r = the inverse transform of r y scale.
 NTTF64 void ProductInverseF64(const Modulus& mod, Limb* r, const Limb* y, std::size_t size,
                               Limb scale, const Limb* roots) {
@@ -924,7 +954,8 @@ using dispatch::Path;
 constexpr dispatch::Entry<LaneKernels> kTransformEntries[] = {
     {Path::Portable, LaneKernels{}},
 #if defined(MORVANE_NTTF64)
-    {Path::Fma, LaneKernels{TransformF64, ProductInverseF64, nullptr, GrowRootTableF64, ScaleF64}},
+    {Path::Fma,
+     LaneKernels{TransformF64, ProductInverseF64, GarnerF64, GrowRootTableF64, ScaleF64}},
 #endif
 #if defined(MORVANE_NTT52)
     {Path::Ifma, LaneKernels{Transform52, ProductInverse52, Garner52, GrowRootTable52, Scale52}},
@@ -1062,11 +1093,8 @@ class Ntt {
         lanes_.inverse(mod, a.values(k), b.values(k), size, lanes_.scale(mod, size),
                        Roots52(k, size));
       }
-      std::size_t digits = 0;
-      if (lanes_.garner) {
-        digits = n / 8 * 8;
-        lanes_.garner(a.values(0), size, digits);
-      }
+      const std::size_t digits = n / 8 * 8;
+      lanes_.garner(a.values(0), size, digits);
       Reconstruct(radix, kModuli52, garner52, a.values(0), size, n, out, digits);
       a.Release();
       return;
