@@ -2,6 +2,7 @@
 // where, and which box it raises.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,35 @@ TEST_F(ButtonsTest, AMebibyteResultIsWrittenWhole) {
   EXPECT_TRUE(app.Click("btnDeNotHex").empty());
   EXPECT_EQ(Upper(), text);
   EXPECT_GT(SendMessageW(app.AreaControl(Area::Encode), EM_GETLIMITTEXT, 0, 0), 1024 * 1024);
+}
+
+// A click on another button while a long press is under way is dropped, not run once the press
+// is over: the upper NOT-hex of half a mebibyte writes a line of a mebibyte into the lower
+// area, and the upper MD5 clicked meanwhile would replace it with 32 digits. A press that ends
+// before the click has arrived proves nothing, so it is tried again.
+TEST_F(ButtonsTest, AClickWhileALongPressRunsIsDropped) {
+  std::string text(512 * 1024, 'A');
+  for (std::size_t i = 0; i < text.size(); i += 61) text[i] = static_cast<char>('a' + i % 26);
+  bool clickedWhileBusy = false;
+  for (int attempt = 0; attempt < 3 && !clickedWhileBusy; ++attempt) {
+    app.Fill(text, "");
+    ASSERT_EQ(Upper().size(), text.size());
+    PendingClick press(app.Button("btnEnNotHex"));
+    Sleep(100);
+    ClickOn(app.Button("btnEnMD5"));
+    Sleep(150);
+    clickedWhileBusy = !press.Done();
+    ASSERT_TRUE(press.Wait(std::chrono::seconds(120)));
+  }
+  ASSERT_TRUE(clickedWhileBusy) << "every press ended before the click arrived";
+  // Whatever the window still has queued is handled now.
+  Sleep(500);
+  SendMessageW(app.Main(), WM_NULL, 0, 0);
+  EXPECT_EQ(Lower().size(), 2 * text.size());
+  EXPECT_EQ(Upper(), text);
+  // The same button pressed now runs.
+  EXPECT_TRUE(app.Click("btnEnMD5").empty());
+  EXPECT_EQ(Lower().size(), 32u);
 }
 
 TEST_F(ButtonsTest, MacAddressWritesTheUpperArea) {
