@@ -63,7 +63,7 @@ class InkProbe {
     GetTextMetricsW(dc_, &metrics);
     const int height = metrics.tmHeight > 0 ? metrics.tmHeight : 16;
     margin_ = height;
-    width_ = 6 * height;
+    width_ = (3 * Batch + 2) * height;
     height_ = 3 * height;
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -89,26 +89,81 @@ class InkProbe {
   InkProbe(const InkProbe&) = delete;
   InkProbe& operator=(const InkProbe&) = delete;
 
-  // False also when the picture could not be had: then nothing is marked that was not before.
-  bool DrawsNoInk(wchar_t c) {
-    if (!bits_) return false;
-    const std::size_t pixels = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    std::fill(bits_, bits_ + pixels, 0xFFFFFFu);
-    SCRIPT_STRING_ANALYSIS analysis = nullptr;
-    if (SUCCEEDED(ScriptStringAnalyse(dc_, &c, 1, 16, -1, SSA_GLYPHS | SSA_FALLBACK | SSA_LINK, 0,
-                                      nullptr, nullptr, nullptr, nullptr, nullptr, &analysis))) {
-      ScriptStringOut(analysis, margin_, margin_, 0, nullptr, 0, 0, FALSE);
-      ScriptStringFree(&analysis);
-    } else {
-      ExtTextOutW(dc_, margin_, margin_, 0, nullptr, &c, 1, nullptr);
+  // For each of chars, true when it draws without ink. A character found with ink in a line of
+  // them, two spaces apart, has ink; one without is drawn once more alone to be sure. False
+  // also when the picture could not be had: then nothing is marked that was not before.
+  std::vector<bool> DrawNoInk(const std::vector<wchar_t>& chars) {
+    std::vector<bool> none(chars.size(), false);
+    if (!bits_) return none;
+    for (std::size_t first = 0; first < chars.size(); first += Batch) {
+      const std::size_t count = std::min<std::size_t>(Batch, chars.size() - first);
+      std::wstring line;
+      for (std::size_t i = 0; i < count; ++i) {
+        if (i) line += L"  ";
+        line += chars[first + i];
+      }
+      std::vector<bool> inked(count, false);
+      SCRIPT_STRING_ANALYSIS analysis = Draw(line);
+      if (analysis) {
+        const SIZE* size = ScriptString_pSize(analysis);
+        if (size && size->cx + 2 * margin_ <= width_) {
+          for (std::size_t i = 0; i < count; ++i) {
+            int x0 = 0, x1 = 0;
+            const int at = static_cast<int>(3 * i);
+            if (SUCCEEDED(ScriptStringCPtoX(analysis, at, FALSE, &x0)) &&
+                SUCCEEDED(ScriptStringCPtoX(analysis, at, TRUE, &x1)))
+              inked[i] = InkBetween(margin_ + std::min(x0, x1) - 1, margin_ + std::max(x0, x1) + 1);
+          }
+        }
+        ScriptStringFree(&analysis);
+      }
+      for (std::size_t i = 0; i < count; ++i)
+        none[first + i] = !inked[i] && DrawsNoInk(chars[first + i]);
     }
-    GdiFlush();
-    for (std::size_t i = 0; i < pixels; ++i)
-      if ((bits_[i] & 0xFFFFFFu) != 0xFFFFFFu) return false;
-    return true;
+    return none;
   }
 
  private:
+  static constexpr std::size_t Batch = 24;
+
+  // Draws text on a clean picture as the edit control draws a line; the analysis for its
+  // places, or null when the script layer could not take it (then drawn plainly).
+  SCRIPT_STRING_ANALYSIS Draw(const std::wstring& text) {
+    std::fill(bits_, bits_ + static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_),
+              0xFFFFFFu);
+    SCRIPT_STRING_ANALYSIS analysis = nullptr;
+    const int length = static_cast<int>(text.size());
+    if (SUCCEEDED(ScriptStringAnalyse(dc_, text.data(), length, 2 * length + 16, -1,
+                                      SSA_GLYPHS | SSA_FALLBACK | SSA_LINK, 0, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, &analysis))) {
+      ScriptStringOut(analysis, margin_, margin_, 0, nullptr, 0, 0, FALSE);
+    } else {
+      analysis = nullptr;
+      ExtTextOutW(dc_, margin_, margin_, 0, nullptr, text.data(), static_cast<UINT>(length),
+                  nullptr);
+    }
+    GdiFlush();
+    return analysis;
+  }
+
+  // True when any pixel of the columns from x0 to x1 is not white.
+  bool InkBetween(int x0, int x1) const {
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, width_);
+    for (int y = 0; y < height_; ++y) {
+      const std::uint32_t* row = bits_ + static_cast<std::size_t>(y) * width_;
+      for (int x = x0; x < x1; ++x)
+        if ((row[x] & 0xFFFFFFu) != 0xFFFFFFu) return true;
+    }
+    return false;
+  }
+
+  bool DrawsNoInk(wchar_t c) {
+    SCRIPT_STRING_ANALYSIS analysis = Draw(std::wstring(1, c));
+    if (analysis) ScriptStringFree(&analysis);
+    return !InkBetween(0, width_);
+  }
+
   HDC dc_ = nullptr;
   HBITMAP bitmap_ = nullptr;
   HGDIOBJ oldFont_ = nullptr, oldBitmap_ = nullptr;
@@ -158,12 +213,19 @@ const Seen& SeenOf(HWND area) {
       unseen.push_back(c);
     }
   }
-  if (!unseen.empty()) {
+  std::vector<wchar_t> looked;
+  for (const wchar_t c : unseen) {
+    if (!MeantBlank(c) && InCodePage(c))
+      looked.push_back(c);
+    else
+      k.of[static_cast<char16_t>(c)] = Plain;
+  }
+  if (!looked.empty()) {
     InkProbe probe(font);
-    for (const wchar_t c : unseen) {
-      const bool marked = !MeantBlank(c) && InCodePage(c) && probe.DrawsNoInk(c);
-      k.of[static_cast<char16_t>(c)] = marked ? Marked : Plain;
-      s.any = s.any || marked;
+    const std::vector<bool> none = probe.DrawNoInk(looked);
+    for (std::size_t i = 0; i < looked.size(); ++i) {
+      k.of[static_cast<char16_t>(looked[i])] = none[i] ? Marked : Plain;
+      s.any = s.any || none[i];
     }
   }
   s.valid = true;
