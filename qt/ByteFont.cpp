@@ -239,10 +239,13 @@ bool Register(const Kinds& k) {
   const QFont& text = registered.areas;
   const qreal pixels = text.pixelSize() > 0 ? text.pixelSize() : QFontInfo(text).pixelSize();
   font = FittedTo(font, QFontMetricsF(text), pixels);
-  if (registered.id >= 0) QFontDatabase::removeApplicationFont(registered.id);
-  registered.id = QFontDatabase::addApplicationFontFromData(font);
   registered.found = k.found.size();
-  return registered.id >= 0;
+  // The new font first: where it cannot be had, the one before stays.
+  const int id = QFontDatabase::addApplicationFontFromData(font);
+  if (id < 0) return false;
+  if (registered.id >= 0) QFontDatabase::removeApplicationFont(registered.id);
+  registered.id = id;
+  return true;
 }
 
 }  // namespace

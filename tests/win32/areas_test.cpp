@@ -163,18 +163,24 @@ class LinkedBlankFont {
                         nullptr, &key_, nullptr) != ERROR_SUCCESS)
       return;
     DWORD type = 0, size = 0;
+    std::wstring stored;
     if (RegQueryValueExW(key_, L"Tahoma", nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
         type == REG_MULTI_SZ) {
-      before_.assign(size / sizeof(wchar_t), L'\0');
-      RegQueryValueExW(key_, L"Tahoma", nullptr, &type, reinterpret_cast<BYTE*>(before_.data()),
+      stored.assign(size / sizeof(wchar_t), L'\0');
+      RegQueryValueExW(key_, L"Tahoma", nullptr, &type, reinterpret_cast<BYTE*>(stored.data()),
                        &size);
       had_ = true;
     }
-    std::wstring links = std::wstring(File) + L"," + Widen(testing::BlankTestFamily);
-    links += L'\0';
+    // The links as they were, less any of this font that a test stopped midway left there.
+    for (std::size_t at = 0; at < stored.size();) {
+      const std::size_t end = std::min(stored.find(L'\0', at), stored.size());
+      const std::wstring entry = stored.substr(at, end - at);
+      if (!entry.empty() && entry.rfind(File, 0) != 0) before_ += entry + L'\0';
+      at = end + 1;
+    }
+    before_ += L'\0';
+    std::wstring links = std::wstring(File) + L"," + Widen(testing::BlankTestFamily) + L'\0';
     links += had_ ? before_ : std::wstring(L"NanumGothic.ttf,NanumGothic") + L'\0' + L'\0';
-    if (links.size() < 2 || links[links.size() - 1] != L'\0' || links[links.size() - 2] != L'\0')
-      links += L'\0';
     ready_ = RegSetValueExW(key_, L"Tahoma", 0, REG_MULTI_SZ,
                             reinterpret_cast<const BYTE*>(links.data()),
                             static_cast<DWORD>(links.size() * sizeof(wchar_t))) == ERROR_SUCCESS;
