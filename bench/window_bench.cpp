@@ -5,9 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "bench/inputs.h"
 #include "codepage/CodePage.h"
@@ -29,7 +31,7 @@ class NoOpener final : public UrlOpener {
 };
 
 // Lays out and paints what the area now shows, as the first frame after a press does.
-void Show(QPlainTextEdit* area) {
+void Show(TextArea* area) {
   QApplication::processEvents();
   area->viewport()->repaint();
 }
@@ -76,7 +78,7 @@ BENCHMARK(BM_WriteAndShowLine)
 void TimePress(benchmark::State& state, const char* button, Area from, const std::string& input) {
   Window window;
   const Area to = from == Area::Encode ? Area::Decode : Area::Encode;
-  QPlainTextEdit* const shown = to == Area::Decode ? window.form.mmDecode : window.form.mmEncode;
+  TextArea* const shown = to == Area::Decode ? window.form.mmDecode : window.form.mmEncode;
   window.form.WriteArea(from, input);
   Show(from == Area::Encode ? window.form.mmEncode : window.form.mmDecode);
   QPushButton* pressed = window.form.ButtonWidget(button);
@@ -116,6 +118,65 @@ BENCHMARK(BM_PressHexaDecode)
     ->Arg(10000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->Iterations(1);
+
+// The lower "Hexa" on range(0) hexadecimal digits: the whole press against the decoding alone,
+// timed in turns in one process (three rounds, each timing one press and one decoding, the
+// order flipping each round), so that the machine's load weighs on both alike. The reported time
+// is the median press; the counters give both medians and their ratio. bench/compare-tools
+// judges the press against morvane-cli's decoding of the same digits (at most 1.5 times) and
+// shows this ratio beside it.
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void BM_PressHexaDecodeAgainstDecoding(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const std::string digits(static_cast<std::size_t>(state.range(0)), 'F');
+  Window window;
+  window.form.WriteArea(Area::Decode, digits);
+  Show(window.form.mmDecode);
+  const Button* hexa = FindButton("btnDeHexa");
+  QPushButton* pressed = window.form.ButtonWidget("btnDeHexa");
+  CommandLayer commands(BuildSettings());
+  std::vector<double> presses, decodings;
+  const auto seconds = [](Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+  };
+  const auto press = [&] {
+    const Clock::time_point start = Clock::now();
+    pressed->click();
+    Show(window.form.mmEncode);
+    presses.push_back(seconds(start));
+    window.form.WriteArea(Area::Encode, "");
+    Show(window.form.mmEncode);
+  };
+  const auto decode = [&] {
+    const Clock::time_point start = Clock::now();
+    benchmark::DoNotOptimize(commands.Run(*hexa, digits));
+    decodings.push_back(seconds(start));
+  };
+  for (auto _ : state) {
+    for (int round = 0; round < 3; ++round) {
+      if (round % 2) {
+        decode();
+        press();
+      } else {
+        press();
+        decode();
+      }
+    }
+    state.SetIterationTime(Median(presses));
+  }
+  state.counters["press_s"] = Median(presses);
+  state.counters["decoding_s"] = Median(decodings);
+  state.counters["ratio"] = Median(presses) / Median(decodings);
+}
+BENCHMARK(BM_PressHexaDecodeAgainstDecoding)
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
     ->Iterations(1);
 
 // The parts of that press on range(0) digits, each alone: 0 reading the lower area, 1 the

@@ -215,29 +215,35 @@ std::string Utf8ToAnsi(std::string_view utf8) {
   return out;
 }
 
-std::u16string AnsiToArea(std::string_view ansi) {
+std::size_t AnsiToArea(std::string_view ansi, char16_t* out) {
   const Tables& t = CodePage();
   const std::size_t zero = ansi.find('\0');
   if (zero != std::string_view::npos) ansi = ansi.substr(0, zero);
-  std::u16string out;
-  out.reserve(ansi.size());
+  char16_t* w = out;
   for (std::size_t i = 0; i < ansi.size();) {
     const char b = ansi[i];
     if (b == '\r' || b == '\n') {
-      out += u'\n';
+      *w++ = u'\n';
       i += (b == '\r' && i + 1 < ansi.size() && ansi[i + 1] == '\n') ? 2 : 1;
       continue;
     }
     char16_t c;
     const std::size_t n = DecodeAt(t, ansi, i, c);
     if (n == 0) {
-      out += static_cast<char16_t>(AreaPlaceholderBase + static_cast<unsigned char>(b));
+      *w++ = static_cast<char16_t>(AreaPlaceholderBase + static_cast<unsigned char>(b));
       ++i;
     } else {
-      out += c;
+      *w++ = c;
       i += n;
     }
   }
+  return static_cast<std::size_t>(w - out);
+}
+
+std::u16string AnsiToArea(std::string_view ansi) {
+  // Never more characters than bytes: written in place, then cut to the length written.
+  std::u16string out(ansi.size(), u'\0');
+  out.resize(AnsiToArea(ansi, out.data()));
   return out;
 }
 

@@ -116,6 +116,8 @@ class UrlUtf8ToAnsiDecoder {
 // CR LF.
 inline constexpr char16_t AreaPlaceholderBase = 0xF700;
 std::u16string AnsiToArea(std::string_view ansi);
+// The same written to out, which has room for ansi.size() characters; returns how many it wrote.
+std::size_t AnsiToArea(std::string_view ansi, char16_t* out);
 std::string AreaToAnsi(std::u16string_view area);
 
 }  // namespace morvane

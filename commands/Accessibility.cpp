@@ -32,8 +32,11 @@ std::string_view GroupButtonDescription(Group group) {
 }
 
 std::u16string WrittenAnnouncement(Area area, std::string_view ansi) {
+  return WrittenAnnouncement(area, std::u16string_view(AnsiToArea(ansi)));
+}
+
+std::u16string WrittenAnnouncement(Area area, std::u16string_view text) {
   std::u16string said = area == Area::Encode ? u"Upper area: " : u"Lower area: ";
-  const std::u16string text = AnsiToArea(ansi);
   if (text.empty()) return said + u"empty";
   const std::size_t shown = std::min(text.size(), MaxAnnouncedCharacters);
   for (std::size_t i = 0; i < shown; ++i) {

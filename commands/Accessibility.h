@@ -24,6 +24,8 @@ std::string_view GroupButtonDescription(Group group);
 // holds in all ("Lower area: TWFu"; "Upper area: empty"). Line breaks are said as spaces.
 inline constexpr std::size_t MaxAnnouncedCharacters = 200;
 std::u16string WrittenAnnouncement(Area area, std::string_view ansi);
+// The same for the area's text already converted, shown as AnsiToArea gives it.
+std::u16string WrittenAnnouncement(Area area, std::u16string_view shown);
 
 // The arrow keys move between the buttons of a group as they stand in its grid.
 enum class Direction { Left, Right, Up, Down };

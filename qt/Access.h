@@ -16,7 +16,6 @@
 
 #include "commands/Commands.h"
 
-class QPlainTextEdit;
 class QStyle;
 
 namespace morvane {

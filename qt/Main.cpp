@@ -37,18 +37,15 @@ QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QPlainTextEdit* MakeArea(QWidget* parent, const char* name, Area which) {
-  auto* area = new QPlainTextEdit(parent);
+TextArea* MakeArea(QWidget* parent, const char* name, Area which) {
+  auto* area = new TextArea(parent);
   area->setObjectName(QString::fromLatin1(name));
   // A screen reader says which area it is and what it is for; the frame shows the focus.
   area->setAccessibleName(FromUtf8(AreaAccessibleName(which)));
   area->setStyle(FocusFrameStyle());
   area->setGeometry(272, 24, 401, 185);
-  area->setLineWrapMode(QPlainTextEdit::NoWrap);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  // Tab moves to the next control, as in every other field of the window.
-  area->setTabChangesFocus(true);
   // Shaping a long line costs about as much again as laying it out; the areas show plain text.
   QFont font = area->font();
   font.setStyleStrategy(QFont::PreferNoShaping);
@@ -63,7 +60,7 @@ QPlainTextEdit* MakeArea(QWidget* parent, const char* name, Area which) {
 // before, without shaping and without the byte-box font, which would slow every other character.
 const char* const ShowsByteBoxes = "morvaneShowsByteBoxes";
 
-void ShowByteBoxes(QPlainTextEdit* area, bool boxes) {
+void ShowByteBoxes(TextArea* area, bool boxes) {
   if (area->property(ShowsByteBoxes).toBool() == boxes) return;
   QFont font = area->font();
   QStringList families = font.families();
@@ -83,7 +80,7 @@ void ShowByteBoxes(QPlainTextEdit* area, bool boxes) {
 
 // Typed or pasted text: turn the boxes on when it brings a character that needs them, and off
 // again when the area is emptied.
-void WatchForByteBoxes(QPlainTextEdit* area, const bool& writing) {
+void WatchForByteBoxes(TextArea* area, const bool& writing) {
   QTextDocument* document = area->document();
   QObject::connect(document, &QTextDocument::contentsChange, area,
                    [area, document, &writing](int position, int, int added) {
@@ -269,7 +266,7 @@ void TForm1::BuildControls() {
   if (!decodeChained) chain(mmDecode);
 }
 
-QPlainTextEdit* TForm1::AreaWidget(Area area) const {
+TextArea* TForm1::AreaWidget(Area area) const {
   switch (area) {
     case Area::Encode:
       return mmEncode;
@@ -288,7 +285,7 @@ QPushButton* TForm1::ButtonWidget(std::string_view name) const {
 }
 
 std::string TForm1::ReadArea(Area area) const {
-  const QPlainTextEdit* edit = AreaWidget(area);
+  const TextArea* edit = AreaWidget(area);
   if (!edit) return {};
   // The raw text keeps every character as it is (the plain-text form would turn a no-break
   // space into a blank); its paragraph separators are line breaks to the code page layer.
@@ -298,24 +295,24 @@ std::string TForm1::ReadArea(Area area) const {
 }
 
 bool TForm1::WriteArea(Area area, std::string_view ansi) {
-  QPlainTextEdit* edit = AreaWidget(area);
+  TextArea* edit = AreaWidget(area);
   if (!edit) return true;
-  const std::u16string shown = AnsiToArea(ansi);
+  // Converted straight into the string the area keeps.
+  QString shown(static_cast<qsizetype>(ansi.size()), Qt::Uninitialized);
+  shown.truncate(
+      static_cast<qsizetype>(AnsiToArea(ansi, reinterpret_cast<char16_t*>(shown.data()))));
   const bool boxes = ContainsByteBoxes(shown);
   const QScopedValueRollback<bool> writing(writing_, true);
-  // The font is set before the text is replaced: the old text is then only marked for a new
-  // layout, which it never gets.
+  // The font is set before the text is replaced: the old text is then only marked to be
+  // measured again, which it never is.
   ShowByteBoxes(edit, boxes);
-  // One step of the area's undo: Ctrl+Z brings back the text the result replaced.
-  QTextCursor cursor(edit->document());
-  cursor.beginEditBlock();
-  cursor.select(QTextCursor::Document);
-  cursor.insertText(QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size())));
-  cursor.endEditBlock();
-  // The caret and the view at the start of the new text, as after typing it anew.
-  edit->moveCursor(QTextCursor::Start);
+  // One step of the area's undo: Ctrl+Z brings back the text the result replaced. The caret
+  // and the view go to the start of the new text, as after typing it anew.
+  edit->ReplaceAll(shown);
   // A screen reader is told what the area holds now, though the focus stays where it is.
-  const std::u16string words = WrittenAnnouncement(area, ansi);
+  const std::u16string words = WrittenAnnouncement(
+      area, std::u16string_view(reinterpret_cast<const char16_t*>(shown.utf16()),
+                                static_cast<std::size_t>(shown.size())));
   announcer_->Announce(QString::fromUtf16(words.data(), static_cast<qsizetype>(words.size())));
   // A long result takes a while to lay out: input that came meanwhile is dropped too.
   if (presses_ && presses_->Busy()) {

@@ -7,7 +7,6 @@
 
 #include <QGroupBox>
 #include <QMargins>
-#include <QPlainTextEdit>
 #include <QPoint>
 #include <QPushButton>
 #include <QRect>
@@ -22,6 +21,7 @@
 #include "commands/FormButtons.h"
 #include "commands/Press.h"
 #include "qt/Services.h"
+#include "qt/TextArea.h"
 
 namespace morvane {
 
@@ -58,13 +58,13 @@ class TForm1 : public QWidget, public FrontEnd {
   // Replaces an area's whole text with ansi, shown up to its first zero byte.
   bool WriteArea(Area area, std::string_view ansi) override;
 
-  QPlainTextEdit* AreaWidget(Area area) const;
+  TextArea* AreaWidget(Area area) const;
   QPushButton* ButtonWidget(std::string_view name) const;
 
   QGroupBox* grbEncode = nullptr;
   QGroupBox* grbDecode = nullptr;
-  QPlainTextEdit* mmEncode = nullptr;
-  QPlainTextEdit* mmDecode = nullptr;
+  TextArea* mmEncode = nullptr;
+  TextArea* mmDecode = nullptr;
   // Every button of the table, named as the system names it (commands/FormButtons.h).
   using Control = QPushButton*;
   MORVANE_FORM_BUTTON_FIELDS()

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "codepage/CodePage.h"
+
 namespace morvane {
 namespace {
 
@@ -104,6 +106,8 @@ TEST(Accessibility, WhatIsSaidWhenAnAreaIsWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ansi.substr(0, 20));
     EXPECT_TRUE(WrittenAnnouncement(c.area, c.ansi) == c.said);
+    // The window hands over the text it has converted already: the same words.
+    EXPECT_TRUE(WrittenAnnouncement(c.area, std::u16string_view(AnsiToArea(c.ansi))) == c.said);
   }
 }
 

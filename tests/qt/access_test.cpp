@@ -109,7 +109,7 @@ TEST_F(AccessTest, TheWindowIsAWindowNamedByItsTitle) {
 
 TEST_F(AccessTest, AreasSayWhichTheyAreAndWhatTheyHold) {
   struct Case {
-    QPlainTextEdit* area;
+    TextArea* area;
     const char* name;
   };
   for (const Case& c : {Case{form.mmEncode, "Upper area: text to encode"},
@@ -265,7 +265,7 @@ TEST_F(AccessTest, ArrowsMoveWithinTheGrid) {
 TEST_F(AccessTest, TheFocusedAreaIsFramed) {
   ShowForm();
   const QColor highlight = form.mmEncode->palette().color(QPalette::Highlight);
-  auto framed = [&](QPlainTextEdit* area) {
+  auto framed = [&](TextArea* area) {
     QApplication::processEvents();
     const QImage picture = area->grab().toImage();
     int count = 0;

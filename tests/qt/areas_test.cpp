@@ -99,7 +99,7 @@ TEST_F(AreasTest, AWrittenResultIsOneUndoableStep) {
     const char* name;
     std::function<void()> undo, redo;
   };
-  QPlainTextEdit* lower = form.mmDecode;
+  TextArea* lower = form.mmDecode;
   const auto menuAction = [lower](const char* name) {
     std::unique_ptr<QMenu> menu(lower->createStandardContextMenu());
     for (QAction* action : menu->actions())

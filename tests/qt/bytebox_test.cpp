@@ -7,7 +7,6 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QPlainTextEdit>
 #include <QRawFont>
 #include <QTest>
 #include <QTextBlock>
@@ -43,7 +42,7 @@ std::vector<char16_t> BoxedCharacters() {
 
 // Where character i of the area's first line is drawn, in viewport pixels, after scrolling it
 // into view.
-QRect CharRect(QPlainTextEdit* area, int i) {
+QRect CharRect(TextArea* area, int i) {
   QTextCursor cursor(area->document());
   QApplication::processEvents();
   for (int at : {i + 1, i}) {
@@ -59,7 +58,7 @@ QRect CharRect(QPlainTextEdit* area, int i) {
 }
 
 // The dark pixels that the area shows inside rect.
-int InkIn(QPlainTextEdit* area, const QRect& rect) {
+int InkIn(TextArea* area, const QRect& rect) {
   const QImage image = area->viewport()->grab().toImage();
   int ink = 0;
   for (int y = rect.top(); y <= rect.bottom(); ++y)
@@ -78,7 +77,7 @@ class ByteBoxTest : public ::testing::Test {
   // Every character of the first line that IsByteBox names is at least a digit wide and shows
   // ink. The one exception is form feed, which the toolkit's text layout always lays out as
   // nothing, whatever the font.
-  void ExpectBoxesVisible(QPlainTextEdit* area) {
+  void ExpectBoxesVisible(TextArea* area) {
     const QString text = area->document()->firstBlock().text();
     for (int i = 0; i < text.size(); ++i) {
       if (!IsByteBox(text[i].unicode()) || text[i] == u'\f') continue;
@@ -103,7 +102,7 @@ TEST_F(ByteBoxTest, TheFontCoversExactlyTheBoxedCharacters) {
   // The font stands first in an area's families while the area holds such characters, and is
   // not there otherwise.
   for (Area which : {Area::Encode, Area::Decode}) {
-    QPlainTextEdit* area = form.AreaWidget(which);
+    TextArea* area = form.AreaWidget(which);
     EXPECT_FALSE(area->font().families().contains(ByteFontFamily()));
     form.WriteArea(which, "A\x01");
     EXPECT_EQ(area->font().families().value(0), ByteFontFamily());
@@ -124,10 +123,19 @@ TEST_F(ByteBoxTest, LinesKeepTheWindowFontsHeight) {
   const auto lineHeights = [this](const std::string& text) {
     form.WriteArea(Area::Encode, text);
     QApplication::processEvents();
+    // Each line as high as the distance from its top to the next line's top.
     std::vector<qreal> heights;
+    QTextCursor cursor = form.mmEncode->textCursor();
     for (QTextBlock block = form.mmEncode->document()->begin(); block.isValid();
-         block = block.next())
-      heights.push_back(block.layout()->lineAt(0).height());
+         block = block.next()) {
+      cursor.setPosition(block.position());
+      const QRect line = form.mmEncode->cursorRect(cursor);
+      if (block.next().isValid()) {
+        cursor.setPosition(block.next().position());
+        EXPECT_EQ(form.mmEncode->cursorRect(cursor).top() - line.top(), line.height());
+      }
+      heights.push_back(line.height());
+    }
     return heights;
   };
   const std::vector<qreal> plain = lineHeights("Base8\r\n\r\nx");
@@ -153,7 +161,7 @@ TEST_F(ByteBoxTest, EveryInvisibleByteShowsAsABox) {
     bytes += static_cast<char>(b);
   }
   for (Area which : {Area::Encode, Area::Decode}) {
-    QPlainTextEdit* area = form.AreaWidget(which);
+    TextArea* area = form.AreaWidget(which);
     form.WriteArea(which, bytes);
     EXPECT_EQ(form.ReadArea(which), bytes);
     const QString shown = area->toPlainText();
@@ -243,7 +251,7 @@ class BlankFontTest : public ::testing::Test {
     fontId = QFontDatabase::addApplicationFontFromData(
         QByteArray(data.data(), static_cast<qsizetype>(data.size())));
     ASSERT_GE(fontId, 0);
-    for (QPlainTextEdit* area : {form.mmEncode, form.mmDecode}) {
+    for (TextArea* area : {form.mmEncode, form.mmDecode}) {
       QFont font = area->font();
       QStringList families = font.families();
       families.prepend(QString::fromLatin1(testing::BlankTestFamily));
@@ -257,7 +265,7 @@ class BlankFontTest : public ::testing::Test {
   }
   void TearDown() override { QFontDatabase::removeApplicationFont(fontId); }
 
-  static bool ShowsBoxes(QPlainTextEdit* area) {
+  static bool ShowsBoxes(TextArea* area) {
     return area->font().families().contains(ByteFontFamily());
   }
 
@@ -273,11 +281,11 @@ TEST_F(BlankFontTest, CharactersWithoutInkInTheAreasFontAreBoxes) {
   const QString blanks = QString::fromUtf16(u".\uAC00.Q.");
   struct Case {
     const char* name;
-    std::function<void(QPlainTextEdit*, Area)> put;
+    std::function<void(TextArea*, Area)> put;
     QString shown;
     std::string bytes;
   };
-  const auto insertAtStart = [&blanks](QPlainTextEdit* area) {
+  const auto insertAtStart = [&blanks](TextArea* area) {
     QTextCursor cursor(area->document());
     cursor.insertText(blanks);
     QApplication::processEvents();
@@ -285,23 +293,23 @@ TEST_F(BlankFontTest, CharactersWithoutInkInTheAreasFontAreBoxes) {
   // The first case comes first: the font has seen none of the characters yet.
   const std::vector<Case> cases = {
       {"typed while the area shows boxes",
-       [this, insertAtStart](QPlainTextEdit* area, Area which) {
+       [this, insertAtStart](TextArea* area, Area which) {
          form.WriteArea(which, "\x01");
          ASSERT_TRUE(ShowsBoxes(area));
          insertAtStart(area);
        },
        blanks + QChar(u'\x01'), ".\xB0\xA1.Q.\x01"},
       {"written as a result",
-       [this](QPlainTextEdit*, Area which) { form.WriteArea(which, ".\xB0\xA1.Q."); }, blanks,
+       [this](TextArea*, Area which) { form.WriteArea(which, ".\xB0\xA1.Q."); }, blanks,
        ".\xB0\xA1.Q."},
       {"typed into an empty area",
-       [&blanks](QPlainTextEdit* area, Area) {
+       [&blanks](TextArea* area, Area) {
          area->setPlainText(blanks);
          QApplication::processEvents();
        },
        blanks, ".\xB0\xA1.Q."},
       {"typed before plain text",
-       [this, insertAtStart](QPlainTextEdit* area, Area which) {
+       [this, insertAtStart](TextArea* area, Area which) {
          form.WriteArea(which, "x");
          insertAtStart(area);
        },
@@ -310,7 +318,7 @@ TEST_F(BlankFontTest, CharactersWithoutInkInTheAreasFontAreBoxes) {
   for (const Case& c : cases) {
     for (Area which : {Area::Encode, Area::Decode}) {
       SCOPED_TRACE(c.name);
-      QPlainTextEdit* area = form.AreaWidget(which);
+      TextArea* area = form.AreaWidget(which);
       form.WriteArea(which, "");
       QApplication::processEvents();
       c.put(area, which);
@@ -330,7 +338,7 @@ TEST_F(BlankFontTest, CharactersWithoutInkInTheAreasFontAreBoxes) {
 // Characters the font draws with ink are drawn by it, and the blanks of the code page, the space
 // and the ideographic space (A1A1), stay blank: no box for any of them.
 TEST_F(BlankFontTest, InkAndMeantBlanksGetNoBox) {
-  QPlainTextEdit* area = form.mmEncode;
+  TextArea* area = form.mmEncode;
   form.WriteArea(Area::Encode, ".\xB0\xA2.R.");
   EXPECT_EQ(area->toPlainText(), QString::fromUtf16(u".\uAC01.R."));
   EXPECT_FALSE(ShowsBoxes(area));

@@ -8,9 +8,9 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QMetaObject>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QWindow>
 #include <map>
@@ -34,7 +34,7 @@ struct Control {
 // In focus order: each group's area, its buttons in tab order; then the window's buttons.
 const std::vector<Control>& Controls() {
   static const std::vector<Control> controls = {
-      {"mmEncode", "QPlainTextEdit", "grbEncode", 272, 24, 401, 185, ""},
+      {"mmEncode", "morvane::TextArea", "grbEncode", 272, 24, 401, 185, ""},
       {"btnEnBase8", "QPushButton", "grbEncode", 16, 24, 75, 25, "Base8"},
       {"btnEnBase16", "QPushButton", "grbEncode", 16, 56, 75, 25, "Base16"},
       {"btnEnBase32", "QPushButton", "grbEncode", 16, 88, 75, 25, "Base32"},
@@ -53,7 +53,7 @@ const std::vector<Control>& Controls() {
       {"btnEnXX", "QPushButton", "grbEncode", 176, 152, 75, 25, "XOR Key(B64)"},
       {"btnEnMIMEB64", "QPushButton", "grbEncode", 16, 184, 75, 25, "MIMEEncode"},
       {"btnEnXORKeyHex", "QPushButton", "grbEncode", 176, 120, 75, 25, "XOR Key(hex)"},
-      {"mmDecode", "QPlainTextEdit", "grbDecode", 272, 24, 401, 185, ""},
+      {"mmDecode", "morvane::TextArea", "grbDecode", 272, 24, 401, 185, ""},
       {"btnDeBase8", "QPushButton", "grbDecode", 16, 24, 75, 25, "Base8"},
       {"btnDeBase16", "QPushButton", "grbDecode", 16, 56, 75, 25, "Base16"},
       {"btnDeBase32", "QPushButton", "grbDecode", 16, 88, 75, 25, "Base32"},
@@ -141,7 +141,7 @@ TEST_F(LayoutTest, EveryControlAtItsPlaceWithItsCaption) {
   EXPECT_EQ(form.mmDecode->parentWidget(), form.grbDecode);
   // Nothing but the listed controls: 2 group boxes, 2 areas and 40 buttons.
   EXPECT_EQ(form.findChildren<QPushButton*>().size(), 40);
-  EXPECT_EQ(form.findChildren<QPlainTextEdit*>().size(), 2);
+  EXPECT_EQ(form.findChildren<TextArea*>().size(), 2);
   EXPECT_EQ(form.findChildren<QGroupBox*>().size(), 2);
 }
 
@@ -217,9 +217,18 @@ TEST_F(LayoutTest, TheNamedFontsFirstAndAKoreanFontAfter) {
 }
 
 TEST_F(LayoutTest, TextAreasScrollBothWaysWithoutWrapping) {
-  for (QPlainTextEdit* area : {form.mmEncode, form.mmDecode}) {
+  for (TextArea* area : {form.mmEncode, form.mmDecode}) {
     SCOPED_TRACE(area->objectName().toStdString());
-    EXPECT_EQ(area->lineWrapMode(), QPlainTextEdit::NoWrap);
+    // A line far wider than the area stays one line, reached by scrolling sideways.
+    area->setPlainText(QString(500, u'w'));
+    EXPECT_EQ(area->blockCount(), 1);
+    QTextCursor end = area->textCursor();
+    end.setPosition(500);
+    QTextCursor start = end;
+    start.setPosition(0);
+    EXPECT_EQ(area->cursorRect(end).top(), area->cursorRect(start).top());
+    EXPECT_GT(area->horizontalScrollBar()->maximum(), 500 * 4 - area->viewport()->width());
+    area->clear();
     EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_TRUE(area->font().styleStrategy() & QFont::PreferNoShaping);
