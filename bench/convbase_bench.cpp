@@ -167,6 +167,14 @@ void MulNtt64(bignat::Radix radix, const bignat::Limb* a, std::size_t na, const 
   bignat::MulNtt(radix, a, na, b, nb, out);
 }
 BENCHMARK_CAPTURE(BM_Mul, binary_ntt_64bit, bignat::Radix::kBinary, MulNtt64)->Apply(MulSizes);
+// In doubles (AVX2 and FMA) where the processor would run them on 52-bit lanes; on the 64-bit
+// path where it has no FMA.
+void MulNttFma(bignat::Radix radix, const bignat::Limb* a, std::size_t na, const bignat::Limb* b,
+               std::size_t nb, bignat::Limb* out) {
+  const kit::PathScope scope(bignat::TransformKernels(), kit::VectorPath::Fma);
+  bignat::MulNtt(radix, a, na, b, nb, out);
+}
+BENCHMARK_CAPTURE(BM_Mul, binary_ntt_fma, bignat::Radix::kBinary, MulNttFma)->Apply(MulSizes);
 BENCHMARK_CAPTURE(BM_Mul, decimal_schoolbook, bignat::Radix::kDecimal, bignat::MulSchoolbook)
     ->Apply(MulSizes);
 BENCHMARK_CAPTURE(BM_Mul, decimal_karatsuba, bignat::Radix::kDecimal, bignat::MulKaratsuba)

@@ -1,4 +1,5 @@
-// A long single-line result appearing in a text area: written, laid out and painted, offscreen.
+// A long single-line result appearing in a text area: written, laid out and painted, offscreen;
+// and how the areas find the characters that they draw as boxes.
 //
 //   morvane_window_bench            (QT_QPA_PLATFORM defaults to offscreen)
 #include <benchmark/benchmark.h>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "bench/inputs.h"
+#include "codepage/CodePage.h"
+#include "qt/ByteFont.h"
 #include "qt/Main.h"
 
 namespace morvane::bench {
@@ -220,6 +223,45 @@ BENCHMARK(BM_PressHexaDecodeParts)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// Finding the characters that need a box in a text of range(0) decimal digits, as every written
+// result is looked at: once its characters are known, a scan of the text.
+void BM_ByteBoxScanDigits(benchmark::State& state) {
+  Window window;
+  const std::u16string digits =
+      AnsiToArea(std::string(static_cast<std::size_t>(state.range(0)), '7'));
+  ContainsByteBoxes(digits);
+  for (auto _ : state) benchmark::DoNotOptimize(ContainsByteBoxes(digits));
+  CountBytes(state, digits.size());
+}
+BENCHMARK(BM_ByteBoxScanDigits)->Arg(12000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first look at every character of the code page in an areas' font that has seen none of
+// them: each drawn once (twice where the font draws it with ink without boxes), the byte-box font
+// made again for those without ink. Each round takes a font of another size.
+void BM_ByteBoxFirstLook(benchmark::State& state) {
+  Window window;
+  std::string every;
+  for (int lead = 0x81; lead <= 0xFE; ++lead)
+    for (int trail = 0x41; trail <= 0xFE; ++trail) {
+      const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+      const std::u16string shown = AnsiToArea(pair);
+      if (shown.size() == 1 && (shown[0] < 0xF780 || shown[0] > 0xF7FF)) every += pair;
+    }
+  const std::u16string text = AnsiToArea(every);
+  QFont font = window.form.mmEncode->font();
+  qreal size = 8;
+  for (auto _ : state) {
+    state.PauseTiming();
+    size += 0.01;
+    font.setPointSizeF(size);
+    LoadByteFont(font);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(ContainsByteBoxes(text));
+  }
+  state.SetLabel(std::to_string(text.size()) + " characters");
+}
+BENCHMARK(BM_ByteBoxFirstLook)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 }  // namespace morvane::bench

@@ -23,6 +23,15 @@ inline bool HasAvx2() {
   return has;
 }
 
+// Fused multiply-add of doubles (FMA3).
+inline bool HasFma() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("fma") != 0;
+  }();
+  return has;
+}
+
 // Carry-less multiplication of 64-bit halves in 128-bit registers, with SSE4.1 beside it.
 inline bool HasClmul() {
   static const bool has = [] {

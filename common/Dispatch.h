@@ -25,10 +25,11 @@ namespace morvane::dispatch {
 // The kinds of path. Sse2 is part of every x86-64 processor; Clmul is carry-less
 // multiplication of 64-bit halves in 128-bit registers (with SSE4.1), Vpclmul the same in
 // 256-bit registers (with AVX2 and Clmul); Ifma is multiplication of 52-bit lanes in 512-bit
-// registers (AVX-512F with AVX-512IFMA).
-enum class Path : unsigned char { Portable, Sse2, Ssse3, Avx2, Clmul, Vpclmul, Ifma };
+// registers (AVX-512F with AVX-512IFMA); Fma is fused multiply-add of doubles in 256-bit
+// registers (with AVX2).
+enum class Path : unsigned char { Portable, Sse2, Ssse3, Avx2, Clmul, Vpclmul, Ifma, Fma };
 
-// "Portable", "Sse2", "Ssse3", "Avx2", "Clmul", "Vpclmul", "Ifma".
+// "Portable", "Sse2", "Ssse3", "Avx2", "Clmul", "Vpclmul", "Ifma", "Fma".
 constexpr std::string_view PathName(Path path) {
   switch (path) {
     case Path::Portable:
@@ -45,6 +46,8 @@ constexpr std::string_view PathName(Path path) {
       return "Vpclmul";
     case Path::Ifma:
       return "Ifma";
+    case Path::Fma:
+      return "Fma";
   }
   return "Unknown";
 }
@@ -66,6 +69,8 @@ inline bool Runs(Path path) {
       return cpu::HasClmul() && cpu::HasVpclmul();
     case Path::Ifma:
       return cpu::HasAvx512Ifma();
+    case Path::Fma:
+      return cpu::HasAvx2() && cpu::HasFma();
   }
   return false;
 #else

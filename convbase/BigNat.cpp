@@ -7,12 +7,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 #include <memory>
 
-#if defined(__x86_64__) && !defined(_WIN32)
+#if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
@@ -273,7 +274,7 @@ struct Lazy {
     auto mp = static_cast<Limb>((u128{m} * p) >> 64);
     return hi - mp + p;
   }
-  Limb Reduce(Limb a) const { return a >= p2 ? a - p2 : a; }  // for a < 4p
+  Limb Reduce(Limb a) const { return std::min(a, a - p2); }  // for a < 4p
 };
 
 // table[len + j] = w^j for the primitive (2 len)-th root of unity w, len = 1, 2, 4 .. size / 2,
@@ -448,7 +449,7 @@ struct Lazy52 {
 
 // As GrowRootTable, in 52-bit Montgomery form, with one entry more (w^0 of the next level,
 // which the vector inverse reads beside the last level's entries).
-void GrowRootTable52(const Modulus& mod, Limbs& table, std::size_t size) {
+[[maybe_unused]] void GrowRootTable52(const Modulus& mod, Limbs& table, std::size_t size) {
   if (table.size() >= size + 1) return;
   const Lazy52 lazy{mod};
   std::size_t len = table.empty() ? 0 : table.size() - 1;
@@ -480,9 +481,15 @@ struct LaneKernels {
                   const Limb* roots) = nullptr;
   // Garner's digits of the first n coefficients (n a multiple of 8), in place.
   void (*garner)(Limb* residues, std::size_t size, std::size_t n) = nullptr;
+  // Grows the table of roots of unity that forward and inverse read, in their own form.
+  void (*grow)(const Modulus& mod, Limbs& table, std::size_t size) = nullptr;
+  // The scale that inverse takes: size^-1, and whatever the forms of the values ask.
+  Limb (*scale)(const Modulus& mod, std::size_t size) = nullptr;
 };
 
-#if defined(__x86_64__) && !defined(_WIN32)
+// Outside Windows builds, unless the build leaves the lanes out (MORVANE_IFMA_TRANSFORMS=OFF, to
+// measure what a processor without them runs on one that has them).
+#if defined(__x86_64__) && !defined(_WIN32) && !defined(MORVANE_NO_IFMA_TRANSFORMS)
 #define MORVANE_NTT52 1
 #define NTT52 __attribute__((target("avx512f,avx512ifma")))
 
@@ -710,13 +717,248 @@ NTT52 void ProductInverse52(const Modulus& mod, Limb* r, const Limb* y, std::siz
   Pointwise52(mod, r, y, size, scale);
   Inverse52(mod, r, size, roots);
 }
+
+// Out of the transform (size^-1) and of the two Montgomery factors (2^104).
+Limb Scale52(const Modulus& mod, std::size_t size) {
+  const Lazy52 lazy{mod};
+  return lazy.Full(
+      lazy.Mul(lazy.ToMont(PowPlain(size, mod.p - 2, mod.p)), lazy.ToMont(lazy.ToMont(1))));
+}
+#endif
+
+// ---- The transform in doubles --------------------------------------------------------------
+
+// Where the processor has fused multiply-add in 256-bit registers but not the 52-bit lanes, the
+// transforms of the same sizes run four values a step over the same primes in doubles, which
+// hold every number below 2^53 exactly. A value is a plain residue in [0, p). A product a b
+// mod p is a b - q p with q = round(a b / p): the rounded product h, its rounding error
+// a b - h exactly by a fused multiply-add, and h - q p, below p, exactly by another. The
+// residues go to the reconstruction as plain numbers.
+#if defined(__x86_64__)
+#define MORVANE_NTTF64 1
+#define NTTF64 __attribute__((target("avx2,fma")))
+
+struct LanesF64 {
+  NTTF64 explicit LanesF64(const Modulus& mod)
+      : p(_mm256_set1_pd(static_cast<double>(mod.p))),
+        pinv(_mm256_set1_pd(1.0 / static_cast<double>(mod.p))),
+        zero(_mm256_setzero_pd()) {}
+  __m256d p, pinv, zero;
+
+  // x + p where x < 0: x in (-p, p) to [0, p).
+  NTTF64 __m256d Up(__m256d x) const {
+    return _mm256_add_pd(x, _mm256_and_pd(_mm256_cmp_pd(x, zero, _CMP_LT_OQ), p));
+  }
+  // a b mod p for a, b < p, or a below 2^52 and b = 1. |h / p - q| is at most 3/4 and the
+  // rounding error of h at most 2^47 < p / 8, so the sum is in (-p, p).
+  NTTF64 __m256d Mul(__m256d a, __m256d b) const {
+    const __m256d h = _mm256_mul_pd(a, b);
+    const __m256d l = _mm256_fmsub_pd(a, b, h);
+    const __m256d q =
+        _mm256_round_pd(_mm256_mul_pd(h, pinv), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    return Up(_mm256_add_pd(_mm256_fnmadd_pd(q, p, h), l));
+  }
+  NTTF64 __m256d Add(__m256d a, __m256d b) const {  // a, b < p
+    return Up(_mm256_sub_pd(_mm256_add_pd(a, b), p));
+  }
+  NTTF64 __m256d Sub(__m256d a, __m256d b) const { return Up(_mm256_sub_pd(a, b)); }
+};
+
+NTTF64 inline __m256d LoadF64(const Limb* x) {
+  return _mm256_loadu_pd(reinterpret_cast<const double*>(x));
+}
+NTTF64 inline void StoreF64(Limb* x, __m256d v) {
+  _mm256_storeu_pd(reinterpret_cast<double*>(x), v);
+}
+// The numbers below 2^52 of four lanes as doubles, and back.
+constexpr Limb kTwo52Bits = 0x4330000000000000ull;  // 2^52 as a double
+NTTF64 inline __m256d ToDouble52(__m256i x) {
+  const __m256d two52 = _mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<long long>(kTwo52Bits)));
+  return _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(x, _mm256_castpd_si256(two52))), two52);
+}
+NTTF64 inline __m256i FromDouble52(__m256d x) {
+  const __m256d two52 = _mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<long long>(kTwo52Bits)));
+  return _mm256_xor_si256(_mm256_castpd_si256(_mm256_add_pd(x, two52)), _mm256_castpd_si256(two52));
+}
+
+// table[len + j] = w^j as doubles, as GrowRootTable52 lays them out (one entry more).
+void GrowRootTableF64(const Modulus& mod, Limbs& table, std::size_t size) {
+  if (table.size() >= size + 1) return;
+  std::size_t len = table.empty() ? 0 : table.size() - 1;
+  table.resize(size + 1);
+  const auto entry = [](Limb v) { return std::bit_cast<Limb>(static_cast<double>(v)); };
+  const auto value = [](Limb e) { return static_cast<Limb>(std::bit_cast<double>(e)); };
+  if (len < 2) {
+    table[0] = 0;
+    table[1] = entry(1);
+    len = 2;
+  }
+  for (; len < size; len *= 2) {
+    // x w 2^64 2^-64: the Montgomery product of the plain x by w in Montgomery form.
+    const Limb w = mod.ToMont(PowPlain(mod.root, (mod.p - 1) / (2 * len), mod.p));
+    for (std::size_t j = 0; j < len / 2; ++j) {
+      const Limb x = value(table[len / 2 + j]);
+      table[len + 2 * j] = entry(x);
+      table[len + 2 * j + 1] = entry(mod.Mul(x, w));
+    }
+  }
+  table[size] = table[1];
+}
+
+Limb ScaleF64(const Modulus& mod, std::size_t size) {
+  return PowPlain(size, mod.p - 2, mod.p);
+}
+
+// The last two levels of Forward (lengths 2 and 1) on blocks of eight values, in place.
+NTTF64 void ForwardTailF64(const LanesF64& lanes, Limb* x, std::size_t size, const Limb* roots) {
+  const __m256d w2 =
+      _mm256_setr_pd(std::bit_cast<double>(roots[2]), std::bit_cast<double>(roots[3]),
+                     std::bit_cast<double>(roots[2]), std::bit_cast<double>(roots[3]));
+  for (std::size_t i = 0; i < size; i += 8) {
+    __m256d a = LoadF64(x + i), b = LoadF64(x + i + 4);
+    __m256d u = _mm256_permute2f128_pd(a, b, 0x20), v = _mm256_permute2f128_pd(a, b, 0x31);
+    __m256d lo = lanes.Add(u, v), hi = lanes.Mul(lanes.Sub(u, v), w2);
+    a = _mm256_permute2f128_pd(lo, hi, 0x20), b = _mm256_permute2f128_pd(lo, hi, 0x31);
+    u = _mm256_unpacklo_pd(a, b), v = _mm256_unpackhi_pd(a, b);
+    lo = lanes.Add(u, v), hi = lanes.Sub(u, v);
+    StoreF64(x + i, _mm256_unpacklo_pd(lo, hi));
+    StoreF64(x + i + 4, _mm256_unpackhi_pd(lo, hi));
+  }
+}
+
+// Forward and Inverse in doubles: values in [0, p) in and out; the levels of four and more
+// values four at a time, the last two (first two) on blocks of eight in the registers.
+NTTF64 void ForwardF64(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
+  const LanesF64 lanes{mod};
+  for (std::size_t len = size / 2; len >= 4; len /= 2)
+    for (std::size_t i = 0; i < size; i += 2 * len) {
+      Limb* lo = x + i;
+      Limb* hi = lo + len;
+      const Limb* w = roots + len;
+      for (std::size_t j = 0; j < len; j += 4) {
+        const __m256d u = LoadF64(lo + j), v = LoadF64(hi + j);
+        StoreF64(lo + j, lanes.Add(u, v));
+        StoreF64(hi + j, lanes.Mul(lanes.Sub(u, v), LoadF64(w + j)));
+      }
+    }
+  ForwardTailF64(lanes, x, size, roots);
+}
+
+// Ends with the values as plain numbers below p in the limbs. The inverse of w^j is
+// -w^(len - j) (w^len = -1), so the table of ForwardF64 serves read backwards: v = hi
+// w^(len - j) and lo - v, lo + v; for j = 0, whose root is 1, the lane takes -1 instead.
+NTTF64 void InverseF64(const Modulus& mod, Limb* x, std::size_t size, const Limb* roots) {
+  const LanesF64 lanes{mod};
+  const double minusOne = static_cast<double>(mod.p - 1);
+  const __m256d w2 = _mm256_setr_pd(minusOne, std::bit_cast<double>(roots[3]), minusOne,
+                                    std::bit_cast<double>(roots[3]));
+  for (std::size_t i = 0; i < size; i += 8) {  // the levels of 1 and 2
+    __m256d a = LoadF64(x + i), b = LoadF64(x + i + 4);
+    __m256d u = _mm256_unpacklo_pd(a, b), h = _mm256_unpackhi_pd(a, b);
+    __m256d lo = lanes.Add(u, h), hi = lanes.Sub(u, h);
+    a = _mm256_unpacklo_pd(lo, hi), b = _mm256_unpackhi_pd(lo, hi);
+    u = _mm256_permute2f128_pd(a, b, 0x20), h = _mm256_permute2f128_pd(a, b, 0x31);
+    const __m256d v = lanes.Mul(h, w2);
+    lo = lanes.Sub(u, v), hi = lanes.Add(u, v);
+    StoreF64(x + i, _mm256_permute2f128_pd(lo, hi, 0x20));
+    StoreF64(x + i + 4, _mm256_permute2f128_pd(lo, hi, 0x31));
+  }
+  const __m256d minus = _mm256_set1_pd(minusOne);
+  for (std::size_t len = 4; len < size; len *= 2)
+    for (std::size_t i = 0; i < size; i += 2 * len) {
+      Limb* lo = x + i;
+      Limb* hi = lo + len;
+      for (std::size_t j = 0; j < len; j += 4) {
+        // lanes t: w^(len - j - t), from roots[2 len - j - 3, 2 len - j]
+        __m256d w = _mm256_permute4x64_pd(LoadF64(roots + 2 * len - j - 3), 0x1B);
+        if (j == 0) w = _mm256_blend_pd(w, minus, 1);
+        const __m256d u = LoadF64(lo + j);
+        const __m256d v = lanes.Mul(LoadF64(hi + j), w);
+        StoreF64(lo + j, lanes.Sub(u, v));
+        StoreF64(hi + j, lanes.Add(u, v));
+      }
+    }
+  for (std::size_t i = 0; i < size; i += 4)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(x + i), FromDouble52(LoadF64(x + i)));
+}
+
+// x[0, 4) mod p: x = h 2^52 + l is l + h (2^52 mod p), high = 2^52 mod p.
+NTTF64 inline __m256d ResiduesF64(const LanesF64& lanes, __m256d high, const Limb* x) {
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x));
+  const __m256d l =
+      ToDouble52(_mm256_and_si256(a, _mm256_set1_epi64x(static_cast<long long>(kMask52))));
+  const __m256d h = ToDouble52(_mm256_srli_epi64(a, 52));
+  return lanes.Add(lanes.Mul(l, _mm256_set1_pd(1.0)), lanes.Mul(h, high));
+}
+
+// v[0, size) = the transform of x[0, n) mod p, zeros above.
+NTTF64 void TransformF64(const Modulus& mod, const Limb* x, std::size_t n, Limb* v,
+                         std::size_t size, const Limb* roots) {
+  const LanesF64 lanes{mod};
+  const __m256d high = _mm256_set1_pd(static_cast<double>((Limb{1} << 52) % mod.p));
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) StoreF64(v + i, ResiduesF64(lanes, high, x + i));
+  if (i < n) {
+    Limb rest[4] = {0, 0, 0, 0};
+    std::copy(x + i, x + n, rest);
+    StoreF64(v + i, ResiduesF64(lanes, high, rest));
+    i += 4;
+  }
+  std::fill(v + i, v + size, Limb{0});  // 0.0
+  ForwardF64(mod, v, size, roots);
+}
+
+NTTF64 inline __m256d LoadPlain(const Limb* x) {  // four numbers below 2^52 as doubles
+  return ToDouble52(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x)));
+}
+NTTF64 inline void StorePlain(Limb* x, __m256d v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(x), FromDouble52(v));
+}
+
+// Garner's digits of the first n coefficients (n a multiple of 4), in place, as Garner52:
+// residues below p in, v0 < p0, v1 < p1, v2 < p2 out, the coefficient v0 + p0 v1 + p0 p1 v2.
+NTTF64 void GarnerF64(Limb* residues, std::size_t size, std::size_t n) {
+  const Modulus& m0 = kModuli52[0];
+  const Modulus& m1 = kModuli52[1];
+  const Modulus& m2 = kModuli52[2];
+  const LanesF64 l1{m1}, l2{m2};
+  const __m256d inv01 = _mm256_set1_pd(static_cast<double>(PowPlain(m0.p % m1.p, m1.p - 2, m1.p)));
+  const __m256d p0mod2 = _mm256_set1_pd(static_cast<double>(m0.p % m2.p));
+  const __m256d inv012 = _mm256_set1_pd(
+      static_cast<double>(PowPlain(static_cast<Limb>(u128{m0.p} * m1.p % m2.p), m2.p - 2, m2.p)));
+  Limb* r0 = residues;
+  Limb* r1 = r0 + size;
+  Limb* r2 = r1 + size;
+  for (std::size_t i = 0; i < n; i += 4) {
+    const __m256d v0 = LoadPlain(r0 + i);  // p0 < 2 p1 and p1 < 2 p2: one subtraction reduces
+    const __m256d v1 = l1.Mul(l1.Sub(LoadPlain(r1 + i), l1.Up(_mm256_sub_pd(v0, l1.p))), inv01);
+    __m256d t = l2.Sub(LoadPlain(r2 + i), l2.Up(_mm256_sub_pd(v0, l2.p)));
+    t = l2.Sub(t, l2.Mul(l2.Up(_mm256_sub_pd(v1, l2.p)), p0mod2));
+    StorePlain(r1 + i, v1);
+    StorePlain(r2 + i, l2.Mul(t, inv012));
+  }
+}
+
+// r = the inverse transform of r y scale.
+NTTF64 void ProductInverseF64(const Modulus& mod, Limb* r, const Limb* y, std::size_t size,
+                              Limb scale, const Limb* roots) {
+  const LanesF64 lanes{mod};
+  const __m256d s = _mm256_set1_pd(static_cast<double>(scale));
+  for (std::size_t i = 0; i < size; i += 4)
+    StoreF64(r + i, lanes.Mul(lanes.Mul(LoadF64(r + i), LoadF64(y + i)), s));
+  InverseF64(mod, r, size, roots);
+}
 #endif
 
 using dispatch::Path;
 constexpr dispatch::Entry<LaneKernels> kTransformEntries[] = {
     {Path::Portable, LaneKernels{}},
+#if defined(MORVANE_NTTF64)
+    {Path::Fma,
+     LaneKernels{TransformF64, ProductInverseF64, GarnerF64, GrowRootTableF64, ScaleF64}},
+#endif
 #if defined(MORVANE_NTT52)
-    {Path::Ifma, LaneKernels{Transform52, ProductInverse52, Garner52}},
+    {Path::Ifma, LaneKernels{Transform52, ProductInverse52, Garner52, GrowRootTable52, Scale52}},
 #endif
 };
 constinit dispatch::Table kTransformKernels(kTransformEntries);
@@ -848,11 +1090,8 @@ class Ntt {
       static const Garner garner52 = MakeGarner(kModuli52);
       for (int k = 0; k < 3; ++k) {
         const Modulus& mod = kModuli52[k];
-        // Out of the transform (size^-1) and of the two Montgomery factors (2^104).
-        const Lazy52 lazy{mod};
-        const Limb scale = lazy.Full(
-            lazy.Mul(lazy.ToMont(PowPlain(size, mod.p - 2, mod.p)), lazy.ToMont(lazy.ToMont(1))));
-        lanes_.inverse(mod, a.values(k), b.values(k), size, scale, Roots52(k, size));
+        lanes_.inverse(mod, a.values(k), b.values(k), size, lanes_.scale(mod, size),
+                       Roots52(k, size));
       }
       const std::size_t digits = n / 8 * 8;
       lanes_.garner(a.values(0), size, digits);
@@ -912,7 +1151,7 @@ class Ntt {
     return roots_[k].data();
   }
   const Limb* Roots52(int k, std::size_t size) {
-    GrowRootTable52(kModuli52[k], roots52_[k], size);
+    lanes_.grow(kModuli52[k], roots52_[k], size);
     return roots52_[k].data();
   }
   // Whether a transform of this size runs on the lanes; the kernels are chosen once for the

@@ -6,9 +6,10 @@
 
 namespace morvane::bignat {
 
-// Portable (the 64-bit path, one value at a time, at every size) and, outside Windows builds,
-// Ifma (52-bit lanes, eight values a step, for the transforms of 64 to 2^22 values; the others
-// take the 64-bit path). Both give the same limbs. Read once a product or conversion.
+// Portable (the 64-bit path, one value at a time, at every size); Fma (doubles, four values a
+// step, with AVX2 and fused multiply-add) and, outside Windows builds, Ifma (52-bit lanes, eight
+// values a step), both for the transforms of 64 to 2^22 values, the others taking the 64-bit
+// path. All give the same limbs. Read once a product or conversion.
 dispatch::Choice& TransformKernels();
 
 }  // namespace morvane::bignat

@@ -2,6 +2,8 @@
 //
 // Numbers are held as little-endian 64-bit limbs; base 2, 8 and 16 map to their bits directly,
 // and the arithmetic between binary limbs and decimal digits is in BigNat.
+#include <array>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +44,31 @@ class BitWriter {
   std::uint64_t cur_ = 0;
   unsigned fill_ = 0;
 };
+
+// The digits of a byte in base 2 (eight) or 16 (two), the most significant first.
+template <unsigned Bits>
+constexpr std::array<std::array<char, 8 / Bits>, 256> MakeByteDigits() {
+  std::array<std::array<char, 8 / Bits>, 256> table{};
+  for (unsigned byte = 0; byte < 256; ++byte)
+    for (unsigned d = 0; d < 8 / Bits; ++d)
+      table[byte][d] = Digits16[(byte >> (8 - Bits * (d + 1))) & ((1u << Bits) - 1)];
+  return table;
+}
+constexpr auto kBinaryDigits = MakeByteDigits<1>();
+constexpr auto kHexDigits = MakeByteDigits<4>();
+
+// The digits of the limbs [0, n) to the left of end, a byte at a time through table.
+template <std::size_t PerByte>
+void WriteWholeLimbs(const std::array<std::array<char, PerByte>, 256>& table,
+                     const std::uint64_t* limbs, std::size_t n, char* end) {
+  for (std::size_t k = 0; k < n; ++k) {
+    std::uint64_t v = limbs[k];
+    for (unsigned b = 0; b < 8; ++b, v >>= 8) {
+      end -= PerByte;
+      std::memcpy(end, table[v & 0xFF].data(), PerByte);
+    }
+  }
+}
 
 unsigned BitsPerDigit(std::uint8_t base) {
   switch (base) {
@@ -85,7 +112,16 @@ std::string DecimalToBase(std::string_view text, std::uint8_t base) {
   std::size_t len = (count + width - 1) / width * width;
   std::string out(len, '0');
   const std::uint64_t mask = (std::uint64_t{1} << bits) - 1;
-  for (std::size_t i = 0; i < count && !limbs.empty(); ++i) {
+  std::size_t i = 0;
+  if (bits != 3 && !limbs.empty()) {  // base 2 and 16: the limbs whose digits all count
+    const std::size_t whole = count / (64 / bits);
+    if (bits == 1)
+      WriteWholeLimbs(kBinaryDigits, limbs.data(), whole, out.data() + len);
+    else
+      WriteWholeLimbs(kHexDigits, limbs.data(), whole, out.data() + len);
+    i = whole * (64 / bits);
+  }
+  for (; i < count && !limbs.empty(); ++i) {
     std::size_t pos = i * bits;
     std::size_t limb = pos / 64;
     unsigned off = pos % 64;

@@ -88,16 +88,16 @@ void WatchForByteBoxes(TextArea* area, const bool& writing) {
                      bool boxes = false;
                      if (document->isEmpty()) {
                        boxes = false;
-                     } else if (added > 0 && area->property(ShowsByteBoxes).toBool()) {
-                       return;
                      } else if (added > 0) {
                        QTextCursor cursor(document);
                        cursor.setPosition(position);
                        cursor.setPosition(
                            std::min(position + added, document->characterCount() - 1),
                            QTextCursor::KeepAnchor);
+                       // Looked at even while the boxes show: a character new to the byte-box
+                       // font gets its glyph before the added text is laid out.
                        boxes = ContainsByteBoxes(cursor.selectedText());
-                       if (!boxes) return;
+                       if (!boxes || area->property(ShowsByteBoxes).toBool()) return;
                      } else {
                        return;
                      }

@@ -104,10 +104,10 @@ TEST(Dispatch, EveryUnitCanBeForcedOntoEachOfItsPaths) {
     dispatch::Choice& choice;
     std::size_t paths;  // on x86-64
   };
-#if defined(_WIN32)
-  constexpr std::size_t kTransformPaths = 1;  // Windows builds leave the lanes out
+#if defined(_WIN32) || defined(MORVANE_NO_IFMA_TRANSFORMS)
+  constexpr std::size_t kTransformPaths = 2;  // Windows builds leave the IFMA lanes out
 #else
-  constexpr std::size_t kTransformPaths = 2;
+  constexpr std::size_t kTransformPaths = 3;
 #endif
   const Unit units[] = {
       {"Crc32", Crc32Kernels(), 3},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QImage>
@@ -11,13 +12,16 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "codepage/CodePage.h"
+#include "fonts/ByteBoxes.h"
 #include "qt/ByteFont.h"
 #include "qt/Main.h"
 #include "tests/qt/Recorders.h"
+#include "tests/support/TestFonts.h"
 
 namespace morvane {
 namespace {
@@ -36,38 +40,38 @@ std::vector<char16_t> BoxedCharacters() {
   return chars;
 }
 
+// Where character i of the area's first line is drawn, in viewport pixels, after scrolling it
+// into view.
+QRect CharRect(TextArea* area, int i) {
+  QTextCursor cursor(area->document());
+  QApplication::processEvents();
+  for (int at : {i + 1, i}) {
+    cursor.setPosition(at);
+    area->setTextCursor(cursor);
+    area->ensureCursorVisible();
+  }
+  QApplication::processEvents();
+  const QRect left = area->cursorRect(cursor);
+  cursor.setPosition(i + 1);
+  const QRect right = area->cursorRect(cursor);
+  return QRect(left.left(), left.top(), right.left() - left.left(), left.height());
+}
+
+// The dark pixels that the area shows inside rect.
+int InkIn(TextArea* area, const QRect& rect) {
+  const QImage image = area->viewport()->grab().toImage();
+  int ink = 0;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left() + 1; x < rect.right(); ++x)
+      if (image.rect().contains(x, y) && qGray(image.pixel(x, y)) < 128) ++ink;
+  return ink;
+}
+
 class ByteBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  }
-
-  // Where character i of the area's first line is drawn, in viewport pixels, after scrolling it
-  // into view.
-  QRect CharRect(TextArea* area, int i) {
-    QTextCursor cursor(area->document());
-    QApplication::processEvents();
-    for (int at : {i + 1, i}) {
-      cursor.setPosition(at);
-      area->setTextCursor(cursor);
-      area->ensureCursorVisible();
-    }
-    QApplication::processEvents();
-    const QRect left = area->cursorRect(cursor);
-    cursor.setPosition(i + 1);
-    const QRect right = area->cursorRect(cursor);
-    return QRect(left.left(), left.top(), right.left() - left.left(), left.height());
-  }
-
-  // The dark pixels that the area shows inside rect.
-  static int InkIn(TextArea* area, const QRect& rect) {
-    const QImage image = area->viewport()->grab().toImage();
-    int ink = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-      for (int x = rect.left() + 1; x < rect.right(); ++x)
-        if (image.rect().contains(x, y) && qGray(image.pixel(x, y)) < 128) ++ink;
-    return ink;
   }
 
   // Every character of the first line that IsByteBox names is at least a digit wide and shows
@@ -228,6 +232,143 @@ TEST_F(ByteBoxTest, UserDefinedCharactersAndTheHangulFillerAreBoxes) {
   form.WriteArea(Area::Encode, "\xC9\xA1\x01");
   QApplication::processEvents();
   EXPECT_GT(CharRect(form.mmEncode, 0).width(), CharRect(form.mmEncode, 1).width() * 3 / 2);
+}
+
+// The byte-box font that the window makes at run time for the characters that always get a box
+// is the one written at build time.
+TEST(ByteBoxFontTest, MadeAtRunTimeAsAtBuildTime) {
+  const std::string made = fonts::ByteBoxFont(fonts::FixedByteBoxes());
+  EXPECT_TRUE(made == ByteFontData());
+}
+
+// An area whose font draws some characters of the code page without ink: a small font of the
+// test's own, first in the areas' families, in which the Hangul syllable GA (B0A1) and the letter
+// Q have no outline, and GAG (B0A2) and R are solid blocks.
+class BlankFontTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string data = testing::BlankTestFont();
+    fontId = QFontDatabase::addApplicationFontFromData(
+        QByteArray(data.data(), static_cast<qsizetype>(data.size())));
+    ASSERT_GE(fontId, 0);
+    for (TextArea* area : {form.mmEncode, form.mmDecode}) {
+      QFont font = area->font();
+      QStringList families = font.families();
+      families.prepend(QString::fromLatin1(testing::BlankTestFamily));
+      font.setFamilies(families);
+      area->setFont(font);
+      // As the window does for the font it gives its areas.
+      ASSERT_TRUE(LoadByteFont(font));
+    }
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  }
+  void TearDown() override { QFontDatabase::removeApplicationFont(fontId); }
+
+  static bool ShowsBoxes(TextArea* area) {
+    return area->font().families().contains(ByteFontFamily());
+  }
+
+  int fontId = -1;
+  testing::RecordingDialogs dialogs;
+  testing::RecordingOpener opener;
+  TForm1 form{dialogs, opener};
+};
+
+// However the characters come into the area, each shows as a box of a digit's width or more with
+// ink, and the area still holds and reads back the same characters.
+TEST_F(BlankFontTest, CharactersWithoutInkInTheAreasFontAreBoxes) {
+  const QString blanks = QString::fromUtf16(u".\uAC00.Q.");
+  struct Case {
+    const char* name;
+    std::function<void(TextArea*, Area)> put;
+    QString shown;
+    std::string bytes;
+  };
+  const auto insertAtStart = [&blanks](TextArea* area) {
+    QTextCursor cursor(area->document());
+    cursor.insertText(blanks);
+    QApplication::processEvents();
+  };
+  // The first case comes first: the font has seen none of the characters yet.
+  const std::vector<Case> cases = {
+      {"typed while the area shows boxes",
+       [this, insertAtStart](TextArea* area, Area which) {
+         form.WriteArea(which, "\x01");
+         ASSERT_TRUE(ShowsBoxes(area));
+         insertAtStart(area);
+       },
+       blanks + QChar(u'\x01'), ".\xB0\xA1.Q.\x01"},
+      {"written as a result",
+       [this](TextArea*, Area which) { form.WriteArea(which, ".\xB0\xA1.Q."); }, blanks,
+       ".\xB0\xA1.Q."},
+      {"typed into an empty area",
+       [&blanks](TextArea* area, Area) {
+         area->setPlainText(blanks);
+         QApplication::processEvents();
+       },
+       blanks, ".\xB0\xA1.Q."},
+      {"typed before plain text",
+       [this, insertAtStart](TextArea* area, Area which) {
+         form.WriteArea(which, "x");
+         insertAtStart(area);
+       },
+       blanks + u'x', ".\xB0\xA1.Q.x"},
+  };
+  for (const Case& c : cases) {
+    for (Area which : {Area::Encode, Area::Decode}) {
+      SCOPED_TRACE(c.name);
+      TextArea* area = form.AreaWidget(which);
+      form.WriteArea(which, "");
+      QApplication::processEvents();
+      c.put(area, which);
+      EXPECT_EQ(area->toPlainText(), c.shown);
+      EXPECT_EQ(form.ReadArea(which), c.bytes);
+      EXPECT_TRUE(ShowsBoxes(area));
+      for (int i : {1, 3}) {
+        SCOPED_TRACE(i);
+        const QRect rect = CharRect(area, i);
+        EXPECT_GE(rect.width(), 8);
+        EXPECT_GT(InkIn(area, rect), 10);
+      }
+    }
+  }
+}
+
+// Characters the font draws with ink are drawn by it, and the blanks of the code page, the space
+// and the ideographic space (A1A1), stay blank: no box for any of them.
+TEST_F(BlankFontTest, InkAndMeantBlanksGetNoBox) {
+  TextArea* area = form.mmEncode;
+  form.WriteArea(Area::Encode, ".\xB0\xA2.R.");
+  EXPECT_EQ(area->toPlainText(), QString::fromUtf16(u".\uAC01.R."));
+  EXPECT_FALSE(ShowsBoxes(area));
+  // The solid blocks of the test's font: as wide as the font has them, and all ink.
+  for (int i : {1, 3}) {
+    const QRect rect = CharRect(area, i);
+    EXPECT_GT(InkIn(area, rect), rect.width() * 4) << i;
+  }
+  form.WriteArea(Area::Encode, " \xA1\xA1 ");
+  EXPECT_EQ(area->toPlainText(), QString::fromUtf16(u" \u3000 "));
+  EXPECT_FALSE(ShowsBoxes(area));
+  QApplication::processEvents();
+  EXPECT_EQ(InkIn(area, QRect(CharRect(area, 0).topLeft(), CharRect(area, 2).bottomRight())), 0);
+}
+
+// The boxes follow the areas' font: with the window's own font again, GA and Q have ink and get
+// none.
+TEST_F(BlankFontTest, AnotherFontHasOtherBoxes) {
+  QFont font = form.mmEncode->font();
+  QStringList families = font.families();
+  families.removeAll(QString::fromLatin1(testing::BlankTestFamily));
+  families.removeAll(ByteFontFamily());
+  font.setFamilies(families);
+  form.mmEncode->setFont(font);
+  ASSERT_TRUE(LoadByteFont(font));
+  form.WriteArea(Area::Encode, ".\xB0\xA1.Q.");
+  EXPECT_FALSE(ShowsBoxes(form.mmEncode));
+  const QRawFont boxes = QRawFont::fromFont(QFont(ByteFontFamily()));
+  EXPECT_FALSE(boxes.supportsCharacter(QChar(u'\uAC00')));
+  EXPECT_FALSE(boxes.supportsCharacter(QChar(u'Q')));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestFonts.h"
 #include "tests/win32/Driver.h"
 
 namespace morvane::wintest {
@@ -137,6 +138,118 @@ TEST_F(AreasTest, CharactersWithoutInkShowAMark) {
   InvalidateRect(upper, nullptr, TRUE);
   Sleep(300);
   EXPECT_EQ(InkIn(upper, 0, 0, 60, 14), 0);
+}
+
+// The test's own font, put in front of the Korean font among the fonts linked to the areas' font
+// while it lives: the program started meanwhile draws its Hangul syllable GA (B0A1) as nothing
+// and GAG (B0A2) as a solid block.
+class LinkedBlankFont {
+ public:
+  LinkedBlankFont() {
+    wchar_t windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    path_ = std::wstring(windows) + L"\\Fonts\\" + File;
+    const std::string data = testing::BlankTestFont();
+    HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    const bool wrote =
+        WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) &&
+        written == data.size();
+    CloseHandle(file);
+    if (!wrote) return;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, LinkKey, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                        nullptr, &key_, nullptr) != ERROR_SUCCESS)
+      return;
+    DWORD type = 0, size = 0;
+    std::wstring stored;
+    if (RegQueryValueExW(key_, L"Tahoma", nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        type == REG_MULTI_SZ) {
+      stored.assign(size / sizeof(wchar_t), L'\0');
+      RegQueryValueExW(key_, L"Tahoma", nullptr, &type, reinterpret_cast<BYTE*>(stored.data()),
+                       &size);
+      had_ = true;
+    }
+    // The links as they were, less any of this font that a test stopped midway left there.
+    for (std::size_t at = 0; at < stored.size();) {
+      const std::size_t end = std::min(stored.find(L'\0', at), stored.size());
+      const std::wstring entry = stored.substr(at, end - at);
+      if (!entry.empty() && entry.rfind(File, 0) != 0) before_ += entry + L'\0';
+      at = end + 1;
+    }
+    before_ += L'\0';
+    std::wstring links = std::wstring(File) + L"," + Widen(testing::BlankTestFamily) + L'\0';
+    links += had_ ? before_ : std::wstring(L"NanumGothic.ttf,NanumGothic") + L'\0' + L'\0';
+    ready_ = RegSetValueExW(key_, L"Tahoma", 0, REG_MULTI_SZ,
+                            reinterpret_cast<const BYTE*>(links.data()),
+                            static_cast<DWORD>(links.size() * sizeof(wchar_t))) == ERROR_SUCCESS;
+  }
+  ~LinkedBlankFont() {
+    if (key_) {
+      if (had_)
+        RegSetValueExW(key_, L"Tahoma", 0, REG_MULTI_SZ,
+                       reinterpret_cast<const BYTE*>(before_.data()),
+                       static_cast<DWORD>(before_.size() * sizeof(wchar_t)));
+      else
+        RegDeleteValueW(key_, L"Tahoma");
+      RegCloseKey(key_);
+    }
+    DeleteFileW(path_.c_str());
+  }
+  LinkedBlankFont(const LinkedBlankFont&) = delete;
+  LinkedBlankFont& operator=(const LinkedBlankFont&) = delete;
+  bool Ready() const { return ready_; }
+
+ private:
+  static constexpr const wchar_t* File = L"MorvaneTestBlanks.ttf";
+  static constexpr const wchar_t* LinkKey =
+      L"Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink";
+  std::wstring path_;
+  HKEY key_ = nullptr;
+  bool had_ = false, ready_ = false;
+  std::wstring before_;
+};
+
+// A character of the code page that the area's font, through the fonts linked to it, draws
+// without ink shows a mark where it stands, and the area still reads back the same bytes; one
+// that it draws with ink shows as it is.
+TEST(BlankFontTest, CharactersWithoutInkInTheLinkedFontShowAMark) {
+  const LinkedBlankFont font;
+  ASSERT_TRUE(font.Ready());
+  Morvane app;
+  ASSERT_TRUE(app.Started());
+  SetForegroundWindow(app.Main());
+  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == app.Main(); }));
+  HWND upper = app.AreaControl(Area::Encode);
+  ClickOn(app.AreaControl(Area::Decode));
+  const std::string text = "  \xB0\xA1  \xB0\xA2  ";
+  app.Write(Area::Encode, text);
+  EXPECT_EQ(app.Read(Area::Encode), text);
+  InvalidateRect(upper, nullptr, TRUE);
+  const auto cell = [upper](int i) {
+    const LRESULT at = SendMessageW(upper, EM_POSFROMCHAR, i, 0);
+    const LRESULT after = SendMessageW(upper, EM_POSFROMCHAR, i + 1, 0);
+    return RECT{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at)),
+                static_cast<short>(LOWORD(after)), static_cast<short>(HIWORD(at)) + 13};
+  };
+  // GAG: the font's solid block, so the font is the one the area draws with.
+  const RECT solid = cell(5);
+  ASSERT_GE(solid.right - solid.left, 8);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return InkIn(upper, solid.left, solid.top, solid.right, solid.bottom) >=
+               (solid.right - solid.left) * 3;
+      },
+      std::chrono::seconds(5)))
+      << "ink " << InkIn(upper, solid.left, solid.top, solid.right, solid.bottom);
+  // GA: the frame and the digits of B0 A1.
+  const RECT blank = cell(2);
+  ASSERT_GE(blank.right - blank.left, 8);
+  EXPECT_TRUE(WaitUntil(
+      [&] { return InkIn(upper, blank.left, blank.top, blank.right, blank.bottom) >= 50; },
+      std::chrono::seconds(5)))
+      << "ink " << InkIn(upper, blank.left, blank.top, blank.right, blank.bottom);
 }
 
 }  // namespace
