@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
@@ -18,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -218,7 +220,11 @@ void TextArea::ReplaceAll(const QString& text) {
 void TextArea::Replace(int from, int to, const QString& text, Typing typing) {
   const bool join = typing != Typing::None && typing == lastTyping_ &&
                     cursor_.position() == lastEnd_ && !cursor_.hasSelection();
+  // A screen reader is told which characters went; they are copied only while one listens.
+  const bool told = QAccessible::isActive();
+  const QString removed = told ? Text(from, to) : QString();
   {
+    const QScopedValueRollback<const QString*> removing(removing_, told ? &removed : nullptr);
     const QScopedValueRollback<bool> editing(editing_, true);
     QTextCursor edit(document_);
     // Placed inside the edit, the cursor lays nothing out.
@@ -279,8 +285,21 @@ void TextArea::DocumentChanged(int from, int removed, int added) {
   UpdateScrollBars();
   viewport()->update();
   if (QAccessible::isActive()) {
-    QAccessibleTextUpdateEvent changed(this, from, QString(), Text(from, from + added));
-    QAccessible::updateAccessibility(&changed);
+    // Where the removed characters are not known (undo, redo, another's edit), as many blanks
+    // stand for them: a screen reader's count of the characters stays right.
+    const QString went =
+        removing_ && removing_->size() == removed ? *removing_ : QString(removed, u' ');
+    const QString came = Text(from, from + added);
+    if (removed == 0) {
+      QAccessibleTextInsertEvent changed(this, from, came);
+      QAccessible::updateAccessibility(&changed);
+    } else if (added == 0) {
+      QAccessibleTextRemoveEvent changed(this, from, went);
+      QAccessible::updateAccessibility(&changed);
+    } else {
+      QAccessibleTextUpdateEvent changed(this, from, went, came);
+      QAccessible::updateAccessibility(&changed);
+    }
   }
 }
 
@@ -579,12 +598,15 @@ void TextArea::paintEvent(QPaintEvent* event) {
         };
         formats.append({inLayout(from), inLayout(to) - inLayout(from), selected});
       }
-      if (composed)
+      if (composed && preeditFormats_.isEmpty())
         formats.append({caretIndex - start, static_cast<int>(preedit_.size()), composing});
+      if (composed)
+        for (const QTextLayout::FormatRange& range : preeditFormats_)
+          formats.append({caretIndex - start + range.start, range.length, range.format});
       const QTextLine row = layout->lineAt(0);
       const QPointF at(left + x, top + ascent_ - row.ascent());
       layout->draw(&painter, at, formats);
-      if (caretInPiece && caretShown)
+      if (caretInPiece && caretShown && (!composed || preeditCaret_))
         layout->drawCursor(&painter, at, caretIndex - start + (composed ? preeditCursor_ : 0), 1);
       if (composed) shift += row.naturalTextWidth() - (line.xs[piece + 1] - line.xs[piece]);
     }
@@ -601,6 +623,20 @@ void TextArea::RestartBlink() {
 }
 
 void TextArea::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == autoScroll_.timerId()) {
+    // The pointer held beyond an edge while selecting: the view scrolls on towards it, a line
+    // or a few characters' width at least each time, the selection with it.
+    if (!selecting_ || !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+      autoScroll_.stop();
+      return;
+    }
+    QPoint at = selectingAt_;
+    const int step = horizontalScrollBar()->singleStep();
+    if (at.x() < 0) at.setX(std::min(at.x(), -step));
+    if (at.x() >= viewport()->width()) at.setX(std::max(at.x(), viewport()->width() + step));
+    SelectTo(at);
+    return;
+  }
   if (event->timerId() != blink_.timerId()) {
     QAbstractScrollArea::timerEvent(event);
     return;
@@ -660,6 +696,16 @@ void TextArea::CursorChanged() {
   if (QAccessible::isActive()) {
     QAccessibleTextCursorEvent moved(this, cursor_.position());
     QAccessible::updateAccessibility(&moved);
+    // The selection, when it changed: made, changed or gone.
+    const int from = cursor_.selectionStart();
+    const int to = cursor_.selectionEnd();
+    const bool had = toldFrom_ != toldTo_;
+    if ((from != to || had) && (from != toldFrom_ || to != toldTo_)) {
+      QAccessibleTextSelectionEvent selected(this, from, to);
+      QAccessible::updateAccessibility(&selected);
+    }
+    toldFrom_ = from;
+    toldTo_ = to;
   }
 }
 
@@ -865,9 +911,21 @@ QMenu* TextArea::createStandardContextMenu() {
 }
 
 void TextArea::contextMenuEvent(QContextMenuEvent* event) {
+  if (event->reason() == QContextMenuEvent::Keyboard)
+    ShowContextMenu(cursorRect().center());
+  else
+    ShowContextMenu(viewport()->mapFromGlobal(event->globalPos()));
+}
+
+void TextArea::ShowContextMenu(const QPoint& at) {
+  // Opened from the keyboard with the caret scrolled out of view, the menu stands at the
+  // nearest edge of the view.
+  const QRect shown = viewport()->rect().adjusted(0, 0, -1, -1);
+  const QPoint within(std::clamp(at.x(), shown.left(), shown.right()),
+                      std::clamp(at.y(), shown.top(), shown.bottom()));
   QMenu* menu = createStandardContextMenu();
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->popup(event->globalPos());
+  menu->popup(viewport()->mapToGlobal(within));
 }
 
 void TextArea::dragEnterEvent(QDragEnterEvent* event) {
@@ -891,7 +949,23 @@ void TextArea::dropEvent(QDropEvent* event) {
     event->ignore();
     return;
   }
-  SetPosition(positionAt(event->position().toPoint()), QTextCursor::MoveAnchor);
+  const int at = positionAt(event->position().toPoint());
+  if (dragging_) {
+    // The area's own selection dropped back in it: moved there, or copied with Ctrl; dropped on
+    // itself, it stays.
+    droppedHere_ = true;
+    if (at >= draggedFrom_ && at <= draggedTo_) {
+      SetSelection(draggedFrom_, draggedTo_);
+    } else if (event->dropAction() == Qt::MoveAction) {
+      MoveText(draggedFrom_, draggedTo_, at);
+    } else {
+      SetPosition(at, QTextCursor::MoveAnchor);
+      InsertFromMimeData(event->mimeData());
+    }
+    event->acceptProposedAction();
+    return;
+  }
+  SetPosition(at, QTextCursor::MoveAnchor);
   InsertFromMimeData(event->mimeData());
   event->acceptProposedAction();
 }
@@ -951,8 +1025,17 @@ constexpr QKeySequence::StandardKey OtherKeys[] = {
     QKeySequence::SelectPreviousPage,
 };
 
+// Ctrl+Y and Ctrl+Shift+Z redo whatever the desktop's own keys for it are.
+bool IsRedo(const QKeyEvent* key) {
+  const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+  return key->matches(QKeySequence::Redo) ||
+         (key->key() == Qt::Key_Y && modifiers == Qt::ControlModifier) ||
+         (key->key() == Qt::Key_Z && modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
+}
+
 // Keys the area takes before the window's shortcuts could.
 bool TakesKey(const QKeyEvent* key) {
+  if (IsRedo(key)) return true;
   for (const Move& move : Moves)
     if (key->matches(move.key)) return true;
   for (QKeySequence::StandardKey standard : OtherKeys)
@@ -989,7 +1072,7 @@ bool TextArea::event(QEvent* event) {
 bool TextArea::HandleKey(QKeyEvent* key) {
   if (key->matches(QKeySequence::Undo)) {
     undo();
-  } else if (key->matches(QKeySequence::Redo)) {
+  } else if (IsRedo(key)) {
     redo();
   } else if (key->matches(QKeySequence::Cut)) {
     cut();
@@ -1048,6 +1131,11 @@ bool TextArea::HandleKey(QKeyEvent* key) {
     verticalScrollBar()->setValue(verticalScrollBar()->value() + (down ? lines : -lines));
     const QTextBlock to = document_->findBlockByNumber(line);
     SetPosition(to.position() + IndexAtX(to, wantedX_), mode, true);
+    if (mode == QTextCursor::KeepAnchor) CopyTo(QClipboard::Selection);
+  } else if (key->key() == Qt::Key_F10 &&
+             (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+    // The menu key's other form, as in the system's other text fields: the menu at the caret.
+    ShowContextMenu(cursorRect().center());
   } else {
     for (const Move& move : Moves) {
       if (key->matches(move.key)) {
@@ -1074,7 +1162,9 @@ void TextArea::keyPressEvent(QKeyEvent* event) {
 
 void TextArea::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  const int position = positionAt(event->position().toPoint());
+  selectingAt_ = event->position().toPoint();
+  wordFrom_ = wordTo_ = -1;
+  const int position = positionAt(selectingAt_);
   // A third click soon after a double click selects the whole line.
   if (doubleClicked_.isValid() &&
       doubleClicked_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
@@ -1085,19 +1175,114 @@ void TextArea::mousePressEvent(QMouseEvent* event) {
     CopyTo(QClipboard::Selection);
     return;
   }
+  if (!(event->modifiers() & Qt::ShiftModifier) && InSelection(selectingAt_)) {
+    // Over the selection: a drag takes it along, a click without one puts the caret there.
+    dragPending_ = true;
+    pressedAt_ = selectingAt_;
+    return;
+  }
   SetPosition(position, (event->modifiers() & Qt::ShiftModifier) ? QTextCursor::KeepAnchor
                                                                  : QTextCursor::MoveAnchor);
   selecting_ = true;
 }
 
+bool TextArea::InSelection(const QPoint& point) const {
+  if (!cursor_.hasSelection()) return false;
+  const int position = positionAt(point);
+  if (position < cursor_.selectionStart() || position > cursor_.selectionEnd()) return false;
+  const int top = PositionRect(position).top();
+  if (point.y() < top || point.y() >= top + static_cast<int>(std::ceil(pitch_))) return false;
+  const QRect from = PositionRect(cursor_.selectionStart());
+  const QRect to = PositionRect(cursor_.selectionEnd());
+  if (from.top() == top && point.x() < from.left()) return false;
+  if (to.top() == top && point.x() > to.left()) return false;
+  return true;
+}
+
+void TextArea::StartDrag() {
+  auto* data = new QMimeData;
+  data->setText(selectedText());
+  auto* drag = new QDrag(this);
+  drag->setMimeData(data);
+  draggedFrom_ = cursor_.selectionStart();
+  draggedTo_ = cursor_.selectionEnd();
+  dragging_ = true;
+  droppedHere_ = false;
+  const QPointer<TextArea> alive(this);
+  const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+  if (!alive) return;
+  dragging_ = false;
+  if (droppedHere_) return;
+  if (action == Qt::MoveAction)
+    // Moved elsewhere: the characters leave this area.
+    Replace(draggedFrom_, draggedTo_, QString());
+  else
+    // Copied elsewhere or not dropped: the selection stays as it was.
+    SetSelection(draggedFrom_, draggedTo_);
+}
+
+void TextArea::MoveText(int from, int to, int at) {
+  const QString text = Text(from, to);
+  const int length = to - from;
+  const int target = at > to ? at - length : at;
+  {
+    const QScopedValueRollback<bool> editing(editing_, true);
+    QTextCursor edit(document_);
+    // Placed inside the edit, the cursor lays nothing out.
+    edit.beginEditBlock();
+    edit.setPosition(from);
+    edit.setPosition(to, QTextCursor::KeepAnchor);
+    edit.removeSelectedText();
+    edit.setPosition(target);
+    edit.insertText(text);
+    edit.endEditBlock();
+  }
+  SetSelection(target, target + length);
+}
+
 void TextArea::mouseMoveEvent(QMouseEvent* event) {
+  if (dragPending_ && (event->buttons() & Qt::LeftButton)) {
+    if ((event->position().toPoint() - pressedAt_).manhattanLength() >=
+        QGuiApplication::styleHints()->startDragDistance()) {
+      dragPending_ = false;
+      StartDrag();
+    }
+    return;
+  }
   if (!selecting_ || !(event->buttons() & Qt::LeftButton)) return;
-  SetPosition(positionAt(event->position().toPoint()), QTextCursor::KeepAnchor);
+  selectingAt_ = event->position().toPoint();
+  SelectTo(selectingAt_);
+  if (viewport()->rect().contains(selectingAt_))
+    autoScroll_.stop();
+  else if (!autoScroll_.isActive())
+    autoScroll_.start(50, this);
+}
+
+void TextArea::SelectTo(const QPoint& point) {
+  int position = positionAt(point);
+  if (wordFrom_ >= 0) {
+    // From the word a double click selected, whole words either way.
+    if (position < wordFrom_) {
+      cursor_.setPosition(wordTo_);
+      position = WordAt(position).first;
+    } else if (position > wordTo_) {
+      cursor_.setPosition(wordFrom_);
+      position = WordAt(position).second;
+    } else {
+      cursor_.setPosition(wordFrom_);
+      position = wordTo_;
+    }
+  }
+  SetPosition(position, QTextCursor::KeepAnchor);
 }
 
 void TextArea::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
+  if (event->button() == Qt::LeftButton && dragPending_) {
+    dragPending_ = false;
+    SetPosition(positionAt(event->position().toPoint()), QTextCursor::MoveAnchor);
+  } else if (event->button() == Qt::LeftButton) {
     selecting_ = false;
+    autoScroll_.stop();
     CopyTo(QClipboard::Selection);
   } else if (event->button() == Qt::MiddleButton &&
              QGuiApplication::clipboard()->supportsSelection()) {
@@ -1109,7 +1294,16 @@ void TextArea::mouseReleaseEvent(QMouseEvent* event) {
 void TextArea::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   doubleClicked_.start();
-  const int position = positionAt(event->position().toPoint());
+  const auto [from, to] = WordAt(positionAt(event->position().toPoint()));
+  wordFrom_ = from;
+  wordTo_ = to;
+  cursor_.setPosition(from);
+  SetPosition(to, QTextCursor::KeepAnchor);
+  selecting_ = true;
+  CopyTo(QClipboard::Selection);
+}
+
+std::pair<int, int> TextArea::WordAt(int position) const {
   const QTextBlock block = document_->findBlock(position);
   const Line& line = LineOf(block);
   const int index = position - block.position();
@@ -1118,15 +1312,18 @@ void TextArea::mouseDoubleClickEvent(QMouseEvent* event) {
   QTextBoundaryFinder finder(QTextBoundaryFinder::Word, line.text.constData() + from, to - from);
   finder.setPosition(index - from);
   qsizetype start = index - from;
+  // Just after a word's last character, the word is the one that ends there.
+  const bool ends = finder.isAtBoundary() &&
+                    (finder.boundaryReasons() & QTextBoundaryFinder::EndOfItem) &&
+                    !(finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem);
   if (!finder.isAtBoundary() || !(finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem))
     start = finder.toPreviousBoundary();
   finder.setPosition(index - from);
-  qsizetype end = finder.toNextBoundary();
+  qsizetype end = ends ? index - from : finder.toNextBoundary();
   if (start < 0) start = 0;
   if (end < 0) end = to - from;
-  cursor_.setPosition(block.position() + from + static_cast<int>(start));
-  SetPosition(block.position() + from + static_cast<int>(end), QTextCursor::KeepAnchor);
-  CopyTo(QClipboard::Selection);
+  return {block.position() + from + static_cast<int>(start),
+          block.position() + from + static_cast<int>(end)};
 }
 
 // ---- The input method ---------------------------------------------------------------------------
@@ -1148,8 +1345,21 @@ void TextArea::inputMethodEvent(QInputMethodEvent* event) {
   }
   preedit_ = event->preeditString();
   preeditCursor_ = static_cast<int>(preedit_.size());
-  for (const QInputMethodEvent::Attribute& attribute : event->attributes())
-    if (attribute.type == QInputMethodEvent::Cursor) preeditCursor_ = attribute.start;
+  preeditCaret_ = true;
+  preeditFormats_.clear();
+  const int composedSize = static_cast<int>(preedit_.size());
+  for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+    if (attribute.type == QInputMethodEvent::Cursor) {
+      preeditCursor_ = std::clamp(attribute.start, 0, composedSize);
+      preeditCaret_ = attribute.length != 0;
+    } else if (attribute.type == QInputMethodEvent::TextFormat) {
+      // How the input method wants the text being composed shown (underlined, reversed, ...).
+      const QTextCharFormat format = attribute.value.value<QTextFormat>().toCharFormat();
+      const int from = std::clamp(attribute.start, 0, composedSize);
+      const int to = std::clamp(attribute.start + attribute.length, from, composedSize);
+      if (format.isValid() && to > from) preeditFormats_.append({from, to - from, format});
+    }
+  }
   event->accept();
   wantedX_ = -1;
   CursorChanged();

@@ -16,15 +16,16 @@
 #include <QString>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QVariant>
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QMenu;
 class QMimeData;
 class QTextDocument;
-class QTextLayout;
 
 namespace morvane {
 
@@ -166,6 +167,19 @@ class TextArea : public QAbstractScrollArea {
   void FontChanged();
   void RestartBlink();
   void CopyTo(int mode) const;
+  // The word around position within its line, as the positions before and after it.
+  std::pair<int, int> WordAt(int position) const;
+  // Extends the selection being made with the mouse to the text under point, by words after a
+  // double click.
+  void SelectTo(const QPoint& point);
+  void ShowContextMenu(const QPoint& at);
+  // Whether point stands over the selected characters.
+  bool InSelection(const QPoint& point) const;
+  // Drags the selection out: moved or copied where it is dropped.
+  void StartDrag();
+  // Moves the characters from one position to another to position at, as one step of the undo,
+  // and selects them there.
+  void MoveText(int from, int to, int at);
 
   QTextDocument* document_;
 
@@ -190,8 +204,31 @@ class TextArea : public QAbstractScrollArea {
   mutable std::vector<float> advances_;
   QString preedit_;
   int preeditCursor_ = 0;
+  // Whether the input method shows a caret in the text being composed.
+  bool preeditCaret_ = true;
+  // The input method's formats for the text being composed, from its start; none: underlined.
+  QList<QTextLayout::FormatRange> preeditFormats_;
   bool caretOn_ = true;
   bool selecting_ = false;
+  // After a double click, the word it selected: a drag then selects whole words from it.
+  int wordFrom_ = -1;
+  int wordTo_ = -1;
+  // Where the pointer last was while selecting; outside the viewport the view scrolls on.
+  QPoint selectingAt_;
+  QBasicTimer autoScroll_;
+  // A press over the selection, which a drag makes a drag of the selection.
+  bool dragPending_ = false;
+  QPoint pressedAt_;
+  // While the selection is dragged: where it stood, and whether it was dropped in this area.
+  bool dragging_ = false;
+  int draggedFrom_ = 0;
+  int draggedTo_ = 0;
+  bool droppedHere_ = false;
+  // The selection a screen reader was last told of.
+  int toldFrom_ = 0;
+  int toldTo_ = 0;
+  // The characters the edit being made removes, for a screen reader; null when not known.
+  const QString* removing_ = nullptr;
   // Since the last double click, for a third click that selects the line.
   QElapsedTimer doubleClicked_;
   QBasicTimer blink_;

@@ -2,17 +2,23 @@
 // screen reader's view, on short texts and on one line of hundreds of thousands of characters.
 #include <gtest/gtest.h>
 
+#include <qpa/qwindowsysteminterface.h>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QDropEvent>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
+#include <QWheelEvent>
 #include <functional>
 #include <string>
 #include <vector>
@@ -119,6 +125,29 @@ TEST_F(TextAreaTest, KeysEditAndMoveTheCaret) {
        "", 0},
       {"Ctrl+Backspace takes the word", "one two", 7, key(Qt::Key_Backspace, Qt::ControlModifier),
        "one ", 4},
+      {"Ctrl+Right to the next word", "one two three", 1, key(Qt::Key_Right, Qt::ControlModifier),
+       "one two three", 4},
+      {"Ctrl+Right from the last word to the line's end", "one two\nx", 5,
+       key(Qt::Key_Right, Qt::ControlModifier), "one two\nx", 7},
+      {"Ctrl+Right at a line end to the next line", "one\ntwo", 3,
+       key(Qt::Key_Right, Qt::ControlModifier), "one\ntwo", 4},
+      {"Ctrl+Left to the word's start", "one two", 6, key(Qt::Key_Left, Qt::ControlModifier),
+       "one two", 4},
+      {"Ctrl+Left over Korean words", QString::fromUtf8("첫째 둘째"), 5,
+       key(Qt::Key_Left, Qt::ControlModifier, 2), QString::fromUtf8("첫째 둘째"), 0},
+      {"Ctrl+Delete takes the rest of the word", "one two", 1,
+       key(Qt::Key_Delete, Qt::ControlModifier), "otwo", 1},
+      {"Right over a surrogate pair", QString::fromUtf8("a\U0001F600b"), 1, key(Qt::Key_Right),
+       QString::fromUtf8("a\U0001F600b"), 3},
+      {"Left over a surrogate pair", QString::fromUtf8("a\U0001F600b"), 3, key(Qt::Key_Left),
+       QString::fromUtf8("a\U0001F600b"), 1},
+      {"Right between Hangul syllables", QString::fromUtf8("한글"), 0, key(Qt::Key_Right),
+       QString::fromUtf8("한글"), 1},
+      {"Right over a syllable of conjoining jamo", QString::fromUtf8("\u1112\u1161\u11ABx"), 0,
+       key(Qt::Key_Right), QString::fromUtf8("\u1112\u1161\u11ABx"), 3},
+      {"Ctrl+End in a text ending in a line break", "ab\n", 0,
+       key(Qt::Key_End, Qt::ControlModifier), "ab\n", 3},
+      {"Typing after a final line break", "ab\n", 3, type("c"), "ab\nc", 4},
       {"PageDown moves a page of lines",
        QString(QStringLiteral("line\n")).repeated(60) + QStringLiteral("end"), 0,
        [](TextAreaTest& t) { t.Key(Qt::Key_PageDown); }, QString(), -1},
@@ -164,6 +193,18 @@ TEST_F(TextAreaTest, RunsOfTypingAreOneUndoStep) {
   EXPECT_EQ(area->toPlainText(), QStringLiteral("a"));
   Key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(area->toPlainText(), QStringLiteral("abc"));
+  // A written result, then typing: each is a step of its own.
+  form.WriteArea(Area::Encode, "result");
+  QTest::keyClicks(area, QStringLiteral("xy"));
+  EXPECT_EQ(area->toPlainText(), QStringLiteral("xyresult"));
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(area->toPlainText(), QStringLiteral("result"));
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(area->toPlainText(), QStringLiteral("abc"));
+  Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(area->toPlainText(), QStringLiteral("result"));
+  Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(area->toPlainText(), QStringLiteral("xyresult"));
 }
 
 // The clipboard holds the characters exactly, a no-break space as itself and each line break as
@@ -287,6 +328,38 @@ TEST_F(TextAreaTest, TheInputMethodComposesAndCommits) {
   EXPECT_EQ(area->toPlainText(), QString::fromUtf8("a글b"));
 }
 
+// The text being composed is drawn as the input method asks: here on a green ground without a
+// caret; without a format of its own it is underlined.
+TEST_F(TextAreaTest, TheTextBeingComposedIsDrawnInTheInputMethodsFormats) {
+  Start("ab", 1);
+  const auto greenPixels = [this] {
+    const QImage image = area->viewport()->grab().toImage();
+    int green = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y) == QColor(Qt::green)) ++green;
+    return green;
+  };
+  QTextCharFormat format;
+  format.setBackground(Qt::green);
+  const QList<QInputMethodEvent::Attribute> attributes = {
+      {QInputMethodEvent::TextFormat, 0, 1, format},
+      {QInputMethodEvent::Cursor, 1, 0, QVariant()},
+  };
+  QInputMethodEvent composing(QString::fromUtf8("하"), attributes);
+  QApplication::sendEvent(area, &composing);
+  EXPECT_EQ(area->toPlainText(), QStringLiteral("ab"));
+  const QRect syllable = area->PositionRect(1);
+  EXPECT_GT(greenPixels(), syllable.height() * 4);
+  QInputMethodEvent plain(QString::fromUtf8("하"), {});
+  QApplication::sendEvent(area, &plain);
+  EXPECT_EQ(greenPixels(), 0);
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8("한"));
+  QApplication::sendEvent(area, &commit);
+  EXPECT_EQ(area->toPlainText(), QString::fromUtf8("a한b"));
+}
+
 // A screen reader reads and changes the characters, and follows the caret and the selection.
 TEST_F(TextAreaTest, AScreenReaderReadsAndEditsTheText) {
   Start(QString::fromUtf8("첫 줄\n둘째\u00a0줄"), 0);
@@ -338,6 +411,15 @@ TEST_F(TextAreaTest, TheMouseSelects) {
   QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::NoModifier,
                     area->PositionRect(8).topLeft() + QPoint(1, 3));
   EXPECT_EQ(area->selectedText(), QStringLiteral("alpha beta gamma"));
+  // A double click on either half of a blank between words selects the word on that side.
+  for (const auto& [position, word] :
+       std::vector<std::pair<int, QString>>{{10, "beta"}, {11, "gamma"}, {22, "second"}}) {
+    SCOPED_TRACE(position);
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    QTest::mouseDClick(area->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       area->PositionRect(position).topLeft() + QPoint(position == 11 ? -1 : 1, 3));
+    EXPECT_EQ(area->selectedText(), word);
+  }
 }
 
 // A tab reaches the next stop, a multiple of 80 pixels from the line's start, however far
@@ -366,6 +448,68 @@ TEST_F(TextAreaTest, TabsStopAtMultiplesOfTheirWidthAlongTheWholeLine) {
   }
 }
 
+// A selection is drawn over every character it holds, Korean and the boxes of bytes alike, from
+// its first character's left edge to its last one's right edge and not beyond; the caret stands
+// between syllables where a click puts it.
+TEST_F(TextAreaTest, TheSelectionCoversWhatItHoldsAndNoMore) {
+  form.WriteArea(Area::Encode, Utf8ToAnsi("a한글") + std::string("\x01\x7f") + Utf8ToAnsi("b 가"));
+  const int size = area->document()->characterCount() - 1;
+  ASSERT_EQ(size, 8);
+  // Selected characters drawn red on blue: no pixel of the plain white background is left
+  // between the selection's edges.
+  QPalette colours = area->palette();
+  colours.setColor(QPalette::Base, Qt::white);
+  colours.setColor(QPalette::Highlight, Qt::blue);
+  colours.setColor(QPalette::HighlightedText, Qt::red);
+  area->setPalette(colours);
+  area->viewport()->setPalette(colours);
+  const auto highlighted = [&](const QImage& image, int x, const QRect& row) {
+    for (int y = row.top(); y <= row.bottom(); ++y)
+      if (image.pixelColor(x, y) == QColor(Qt::white)) return false;
+    return true;
+  };
+  struct Case {
+    int from;
+    int to;
+  };
+  for (const Case c : {Case{0, 8}, Case{1, 3}, Case{3, 5}, Case{2, 6}}) {
+    SCOPED_TRACE(::testing::Message() << c.from << ".." << c.to);
+    area->SetSelection(c.from, c.to);
+    const QImage image = area->viewport()->grab().toImage();
+    const QRect row = area->PositionRect(0);
+    const int left = area->PositionRect(c.from).left();
+    const int right = area->PositionRect(c.to).left();
+    ASSERT_GT(right, left);
+    int gaps = 0;
+    for (int x = left + 1; x < right - 1; ++x)
+      if (!highlighted(image, x, row)) ++gaps;
+    EXPECT_EQ(gaps, 0);
+    if (c.from > 0) {
+      EXPECT_FALSE(highlighted(image, left - 2, row));
+    }
+    if (c.to < size) {
+      EXPECT_FALSE(highlighted(image, right + 2, row));
+    }
+  }
+  // A click on the right half of a syllable puts the caret after it, on its left half before it.
+  area->SetSelection(0, 0);
+  for (int at : {1, 2}) {
+    SCOPED_TRACE(at);
+    const QRect before = area->PositionRect(at);
+    const QRect after = area->PositionRect(at + 1);
+    const int middle = (before.left() + after.left()) / 2;
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(middle - 2, before.center().y()));
+    EXPECT_EQ(area->cursorPosition(), at);
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(middle + 2, before.center().y()));
+    EXPECT_EQ(area->cursorPosition(), at + 1);
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+  }
+  EXPECT_EQ(form.ReadArea(Area::Encode),
+            Utf8ToAnsi("a한글") + std::string("\x01\x7f") + Utf8ToAnsi("b 가"));
+}
+
 // Text dragged from elsewhere and dropped on the area goes in where it falls, exactly.
 TEST_F(TextAreaTest, DroppedTextGoesWhereItFalls) {
   Start(QStringLiteral("abcdef"), 0);
@@ -380,6 +524,470 @@ TEST_F(TextAreaTest, DroppedTextGoesWhereItFalls) {
   EXPECT_TRUE(drop.isAccepted());
   EXPECT_EQ(area->Text(0, 8), QString::fromUtf8("abc한\u00a0def"));
   EXPECT_EQ(area->cursorPosition(), 5);
+}
+
+// Keys that select, and the other keys of the clipboard: Ctrl+Insert copies, Shift+Delete cuts,
+// Shift+Insert pastes.
+TEST_F(TextAreaTest, KeysSelectAndUseTheClipboard) {
+  struct Case {
+    const char* name;
+    QString text;
+    int caret;
+    std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+    QString selected;
+  };
+  const auto ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+  const QString lines = QString(QStringLiteral("line\n")).repeated(60);
+  const std::vector<Case> cases = {
+      {"Ctrl+Shift+Right", "one two three", 0, {{Qt::Key_Right, ctrlShift}}, "one "},
+      {"Ctrl+Shift+Right twice",
+       "one two three",
+       0,
+       {{Qt::Key_Right, ctrlShift}, {Qt::Key_Right, ctrlShift}},
+       "one two "},
+      {"Ctrl+Shift+Left", "one two three", 13, {{Qt::Key_Left, ctrlShift}}, "three"},
+      {"Shift+End", "one two\nx", 4, {{Qt::Key_End, Qt::ShiftModifier}}, "two"},
+      {"Shift+Home", "x\none two", 6, {{Qt::Key_Home, Qt::ShiftModifier}}, "one "},
+      {"Shift+PageDown", lines, 0, {{Qt::Key_PageDown, Qt::ShiftModifier}}, QString()},
+      {"Shift+PageDown, Shift+PageUp back",
+       lines,
+       0,
+       {{Qt::Key_PageDown, Qt::ShiftModifier}, {Qt::Key_PageUp, Qt::ShiftModifier}},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(c.text, c.caret);
+    for (const auto& [k, m] : c.keys) Key(k, m);
+    if (c.selected.isNull()) {
+      // A page of lines from the start.
+      const int page = static_cast<int>((area->viewport()->height() - 4) / area->lineHeight());
+      EXPECT_EQ(area->anchorPosition(), 0);
+      EXPECT_EQ(area->selectedText(), lines.left(page * 5));
+      continue;
+    }
+    EXPECT_EQ(area->selectedText(), c.selected);
+  }
+
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  Start(QString::fromUtf8("가나다"), 0);
+  area->SetSelection(1, 2);
+  Key(Qt::Key_Insert, Qt::ControlModifier);
+  EXPECT_EQ(clipboard->text(), QString::fromUtf8("나"));
+  EXPECT_EQ(area->toPlainText(), QString::fromUtf8("가나다"));
+  area->SetSelection(2, 3);
+  Key(Qt::Key_Delete, Qt::ShiftModifier);
+  EXPECT_EQ(clipboard->text(), QString::fromUtf8("다"));
+  EXPECT_EQ(area->toPlainText(), QString::fromUtf8("가나"));
+  area->SetSelection(0, 0);
+  Key(Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(area->toPlainText(), QString::fromUtf8("다가나"));
+  EXPECT_EQ(area->cursorPosition(), 1);
+}
+
+// The context menu as the window system asks for it (the menu key) and from Shift+F10: at the
+// caret, with each entry enabled only when it can do something.
+TEST_F(TextAreaTest, TheContextMenuOpensFromTheKeyboardWithItsEntriesEnabledAsTheyApply) {
+  const auto openMenu = [this](bool menuKey) -> QMenu* {
+    if (menuKey) {
+      QWindow* window = form.windowHandle();
+      const QPoint global = area->mapToGlobal(QPoint(2, 2));
+      QWindowSystemInterface::handleContextMenuEvent(window, false, window->mapFromGlobal(global),
+                                                     global, Qt::NoModifier);
+    } else {
+      Key(Qt::Key_F10, Qt::ShiftModifier);
+    }
+    QApplication::processEvents();
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  };
+  const auto closeMenu = [](QMenu* menu) {
+    menu->close();
+    QApplication::processEvents();
+  };
+  for (const bool menuKey : {true, false}) {
+    SCOPED_TRACE(menuKey ? "menu key" : "Shift+F10");
+    Start(QStringLiteral("alpha beta"), 7);
+    QMenu* menu = openMenu(menuKey);
+    ASSERT_NE(menu, nullptr);
+    QStringList names;
+    for (QAction* action : menu->actions())
+      if (!action->isSeparator()) names << action->objectName();
+    EXPECT_EQ(names, QStringList({"edit-undo", "edit-redo", "edit-cut", "edit-copy", "edit-paste",
+                                  "edit-delete", "select-all"}));
+    // The menu stands by the caret, not at the pointer or the area's corner.
+    const QRect caret(area->viewport()->mapToGlobal(area->cursorRect().topLeft()),
+                      area->cursorRect().size());
+    EXPECT_LE(std::abs(menu->geometry().top() - caret.center().y()), area->lineHeight());
+    EXPECT_LE(std::abs(menu->geometry().left() - caret.center().x()), 2);
+    closeMenu(menu);
+    // Only one menu opens.
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // With the caret scrolled out of view, the menu stands at the view's edge.
+    Start(QString(QStringLiteral("line\n")).repeated(200), 0);
+    area->verticalScrollBar()->setValue(100);
+    menu = openMenu(menuKey);
+    ASSERT_NE(menu, nullptr);
+    const QRect view(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+    EXPECT_TRUE(view.contains(menu->geometry().topLeft())) << menu->geometry().top();
+    closeMenu(menu);
+  }
+
+  struct Case {
+    const char* name;
+    std::function<void(TextAreaTest&)> make;
+    std::vector<const char*> enabled;
+  };
+  const std::vector<Case> cases = {
+      {"empty, clipboard empty",
+       [](TextAreaTest& t) {
+         t.area->setPlainText(QString());
+         QGuiApplication::clipboard()->clear();
+       },
+       {}},
+      {"text, no selection, clipboard text",
+       [](TextAreaTest& t) {
+         t.Start("abc", 1);
+         QGuiApplication::clipboard()->setText(QStringLiteral("x"));
+       },
+       {"edit-paste", "select-all"}},
+      {"a selection",
+       [](TextAreaTest& t) {
+         t.Start("abc", 1);
+         QGuiApplication::clipboard()->clear();
+         t.area->SetSelection(1, 3);
+       },
+       {"edit-cut", "edit-copy", "edit-delete", "select-all"}},
+      {"after typing",
+       [](TextAreaTest& t) {
+         t.Start("", 0);
+         QGuiApplication::clipboard()->clear();
+         QTest::keyClicks(t.area, QStringLiteral("ab"));
+       },
+       {"edit-undo", "select-all"}},
+      {"after an undo",
+       [](TextAreaTest& t) {
+         t.Start("", 0);
+         QGuiApplication::clipboard()->clear();
+         QTest::keyClicks(t.area, QStringLiteral("ab"));
+         t.Key(Qt::Key_Z, Qt::ControlModifier);
+       },
+       {"edit-redo"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make(*this);
+    QMenu* menu = openMenu(false);
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::string> enabled;
+    for (QAction* action : menu->actions())
+      if (!action->isSeparator() && action->isEnabled())
+        enabled.push_back(action->objectName().toStdString());
+    EXPECT_EQ(enabled, std::vector<std::string>(c.enabled.begin(), c.enabled.end()));
+    closeMenu(menu);
+  }
+  // The entries do what they say: Delete takes the selection, Undo brings it back.
+  Start("abc", 0);
+  area->SetSelection(0, 2);
+  QMenu* menu = openMenu(false);
+  ASSERT_NE(menu, nullptr);
+  menu->findChild<QAction*>(QStringLiteral("edit-delete"))->trigger();
+  closeMenu(menu);
+  EXPECT_EQ(area->toPlainText(), QStringLiteral("c"));
+  menu = openMenu(false);
+  ASSERT_NE(menu, nullptr);
+  menu->findChild<QAction*>(QStringLiteral("edit-undo"))->trigger();
+  closeMenu(menu);
+  EXPECT_EQ(area->toPlainText(), QStringLiteral("abc"));
+}
+
+// Held beyond an edge while selecting, the pointer scrolls the view on and the selection grows
+// with it, without moving further; letting go stops it.
+TEST_F(TextAreaTest, SelectingBeyondAnEdgeScrollsOn) {
+  QStringList lines;
+  for (int i = 0; i < 400; ++i) lines << QStringLiteral("line %1 ").arg(i) + QString(300, u'x');
+  Start(lines.join(u'\n'), 0);
+  QWidget* viewport = area->viewport();
+  const QPoint inside = area->PositionRect(1).center();
+  const auto waitFor = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i) QTest::qWait(20);
+    return done();
+  };
+  struct Edge {
+    const char* name;
+    QPoint beyond;
+    QScrollBar* bar;
+  };
+  const std::vector<Edge> edges = {
+      {"below", QPoint(inside.x(), viewport->height() + 5), area->verticalScrollBar()},
+      {"right", QPoint(viewport->width() + 5, inside.y()), area->horizontalScrollBar()},
+  };
+  for (const Edge& edge : edges) {
+    SCOPED_TRACE(edge.name);
+    area->SetSelection(0, 0);
+    area->verticalScrollBar()->setValue(0);
+    area->horizontalScrollBar()->setValue(0);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, inside);
+    QTest::mouseMove(viewport, edge.beyond);
+    const int first = edge.bar->value();
+    const int selected = area->cursorPosition();
+    EXPECT_TRUE(waitFor([&] { return edge.bar->value() > first + 10; })) << edge.bar->value();
+    EXPECT_GT(area->cursorPosition(), selected);
+    EXPECT_EQ(area->anchorPosition(), 1);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, edge.beyond);
+    const int stopped = edge.bar->value();
+    QTest::qWait(200);
+    EXPECT_EQ(edge.bar->value(), stopped);
+  }
+}
+
+// After a double click a drag selects whole words, either way from the first one.
+TEST_F(TextAreaTest, ADragAfterADoubleClickSelectsWholeWords) {
+  Start(QString::fromUtf8("one two three 넷째 five"), 0);
+  QWidget* viewport = area->viewport();
+  const auto at = [this](int position) {
+    return area->PositionRect(position).center() + QPoint(1, 0);
+  };
+  struct Case {
+    const char* name;
+    int to;
+    QString selected;
+  };
+  const std::vector<Case> cases = {
+      {"into a later word", 15, QString::fromUtf8("two three 넷째")},
+      {"into an earlier word", 1, QString::fromUtf8("one two")},
+      {"within the first word", 5, QString::fromUtf8("two")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at(5));
+    ASSERT_EQ(area->selectedText(), QStringLiteral("two"));
+    QTest::mouseMove(viewport, at(c.to));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at(c.to));
+    EXPECT_EQ(area->selectedText(), c.selected);
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+  }
+  // A plain drag afterwards selects by characters again.
+  QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier,
+                    area->PositionRect(1).topLeft() + QPoint(1, 3));
+  QTest::mouseMove(viewport, area->PositionRect(6).topLeft() + QPoint(1, 3));
+  QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier,
+                      area->PositionRect(6).topLeft() + QPoint(1, 3));
+  EXPECT_EQ(area->selectedText(), QStringLiteral("ne tw"));
+}
+
+// The selection dragged out of the area: moved where it is dropped, in the area or in the other
+// one, or copied there with Ctrl; dropped on itself it stays. A click on the selection without
+// a drag puts the caret there.
+TEST_F(TextAreaTest, TheSelectionIsDraggedOut) {
+  Start(QStringLiteral("alpha beta gamma"), 0);
+  area->SetSelection(6, 10);
+  QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    area->PositionRect(8).center() + QPoint(1, 0));
+  EXPECT_EQ(area->cursorPosition(), 8);
+  EXPECT_EQ(area->anchorPosition(), 8);
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "a drag needs a window system's drag and drop";
+
+  TextArea* lower = form.mmDecode;
+  struct Case {
+    const char* name;
+    bool toLower;
+    int at;
+    Qt::KeyboardModifiers modifiers;
+    QString upper;
+    QString lowerText;
+    QString selected;
+  };
+  const std::vector<Case> cases = {
+      {"moved along the area", false, 16, Qt::NoModifier, "alpha  gammabeta", "xy", "beta"},
+      {"moved to its start", false, 0, Qt::NoModifier, "betaalpha  gamma", "xy", "beta"},
+      {"dropped on itself", false, 8, Qt::NoModifier, "alpha beta gamma", "xy", "beta"},
+      {"copied along the area", false, 16, Qt::ControlModifier, "alpha beta gammabeta", "xy", ""},
+      {"moved to the other area", true, 1, Qt::NoModifier, "alpha  gamma", "xbetay", ""},
+      {"copied to the other area", true, 1, Qt::ControlModifier, "alpha beta gamma", "xbetay",
+       "beta"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The window system has finished with the drag before.
+    QTest::qWait(300);
+    Start(QStringLiteral("alpha beta gamma"), 0);
+    area->SetSelection(6, 10);
+    lower->setPlainText(QStringLiteral("xy"));
+    TextArea* target = c.toLower ? lower : area;
+    const QPoint press = area->PositionRect(7).center() + QPoint(1, 0);
+    const QPoint drop = target->PositionRect(c.at).center();
+    // Should the drag not end, it is called off rather than left hanging.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QDrag::cancel(); });
+    guard.start(10000);
+    QTimer::singleShot(100, [&] {
+      for (int i = 0; i < 3; ++i) {
+        QTest::mouseEvent(QTest::MouseMove, target->viewport(), Qt::NoButton, c.modifiers,
+                          drop + QPoint(i % 2, 0));
+        QTest::qWait(100);
+      }
+      QTest::mouseRelease(target->viewport(), Qt::LeftButton, c.modifiers, drop);
+    });
+    QTest::mousePress(area->viewport(), Qt::LeftButton, Qt::NoModifier, press);
+    // The drag starts here and ends once it is dropped.
+    QTest::mouseMove(area->viewport(), press + QPoint(30, 0));
+    for (int i = 0; i < 20 && area->toPlainText() == QStringLiteral("alpha beta gamma") &&
+                    lower->toPlainText() == QStringLiteral("xy");
+         ++i)
+      QTest::qWait(50);
+    guard.stop();
+    EXPECT_EQ(area->toPlainText(), c.upper);
+    EXPECT_EQ(lower->toPlainText(), c.lowerText);
+    if (!c.selected.isEmpty()) {
+      EXPECT_EQ(area->selectedText(), c.selected);
+    }
+    // One step of the undo brings the area back.
+    if (c.upper != QStringLiteral("alpha beta gamma")) {
+      area->undo();
+      EXPECT_EQ(area->toPlainText(), QStringLiteral("alpha beta gamma"));
+    }
+  }
+}
+
+// On a system with a selection clipboard a selection is offered there however it was made, and
+// a middle click pastes it where it falls.
+TEST_F(TextAreaTest, TheSelectionIsOfferedAndAMiddleClickPastesIt) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard->supportsSelection()) GTEST_SKIP() << "no selection clipboard on this platform";
+  const QString lines = QString(QStringLiteral("line\n")).repeated(60);
+  struct Case {
+    const char* name;
+    std::function<void(TextAreaTest&)> select;
+    QString offered;
+  };
+  const std::vector<Case> cases = {
+      {"Shift+Right", [](TextAreaTest& t) { t.Key(Qt::Key_Right, Qt::ShiftModifier); }, "l"},
+      {"Shift+PageDown", [](TextAreaTest& t) { t.Key(Qt::Key_PageDown, Qt::ShiftModifier); },
+       QString()},
+      {"Ctrl+A", [](TextAreaTest& t) { t.Key(Qt::Key_A, Qt::ControlModifier); }, lines},
+      {"a double click",
+       [](TextAreaTest& t) {
+         QTest::mouseDClick(t.area->viewport(), Qt::LeftButton, Qt::NoModifier,
+                            t.area->PositionRect(1).center());
+       },
+       "line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(lines, 0);
+    clipboard->clear(QClipboard::Selection);
+    c.select(*this);
+    EXPECT_EQ(clipboard->text(QClipboard::Selection),
+              c.offered.isNull() ? area->selectedText() : c.offered);
+    EXPECT_FALSE(area->selectedText().isEmpty());
+  }
+  Start(QStringLiteral("abc"), 0);
+  clipboard->setText(QString::fromUtf8("한\u00a0"), QClipboard::Selection);
+  QTest::mouseClick(area->viewport(), Qt::MiddleButton, Qt::NoModifier,
+                    area->PositionRect(2).topLeft() + QPoint(1, 3));
+  EXPECT_EQ(area->Text(0, 5), QString::fromUtf8("ab한\u00a0c"));
+}
+
+// The wheel scrolls the view, a tilted wheel sideways; with 100,000 short lines the scroll bar
+// reaches the last one and the wheel and the keys get there.
+TEST_F(TextAreaTest, TheWheelAndTheScrollBarsReachEveryLine) {
+  QStringList lines;
+  for (int i = 0; i < 100000; ++i) lines << QStringLiteral("%1").arg(i);
+  lines[5] += QString(2000, u'x');
+  area->setPlainText(lines.join(u'\n'));
+  ASSERT_EQ(area->blockCount(), 100000);
+  QScrollBar* vertical = area->verticalScrollBar();
+  QScrollBar* horizontal = area->horizontalScrollBar();
+  const int shown = static_cast<int>((area->viewport()->height() - 4) / area->lineHeight());
+  EXPECT_EQ(vertical->maximum(), 100000 - shown);
+  const auto wheel = [this](QPoint delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* viewport = area->viewport();
+    const QPointF at = viewport->rect().center();
+    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), delta, Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &event);
+  };
+  wheel(QPoint(0, -120));
+  EXPECT_EQ(vertical->value(), QApplication::wheelScrollLines());
+  wheel(QPoint(0, 120));
+  EXPECT_EQ(vertical->value(), 0);
+  wheel(QPoint(-120, 0));
+  EXPECT_GT(horizontal->value(), 0);
+  EXPECT_EQ(vertical->value(), 0);
+  vertical->setValue(vertical->maximum());
+  QApplication::processEvents();
+  // The last line is drawn and hit at the bottom.
+  horizontal->setValue(0);
+  const QPoint last(area->PositionRect(area->document()->characterCount() - 1).center());
+  EXPECT_EQ(area->positionAt(QPoint(2, last.y())), area->document()->lastBlock().position());
+  EXPECT_TRUE(area->viewport()->rect().contains(last));
+  // Typing at the end of so many lines keeps the caret in view.
+  vertical->setValue(0);
+  Key(Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(area, QStringLiteral("!"));
+  EXPECT_TRUE(area->toPlainText().endsWith(QStringLiteral("99999!")));
+  EXPECT_TRUE(area->viewport()->rect().contains(area->cursorRect().center()));
+}
+
+// A screen reader is told of each change with the characters that went and came, and of each
+// change of the selection.
+TEST_F(TextAreaTest, AScreenReaderIsToldOfChangesAndOfTheSelection) {
+  static std::vector<std::string>* told = nullptr;
+  std::vector<std::string> events;
+  told = &events;
+  QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+    if (!told) return;
+    const auto utf8 = [](const QString& s) { return s.toStdString(); };
+    switch (event->type()) {
+      case QAccessible::TextInserted: {
+        auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
+        told->push_back("insert " + std::to_string(e->changePosition()) + " " +
+                        utf8(e->textInserted()));
+        break;
+      }
+      case QAccessible::TextRemoved: {
+        auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
+        told->push_back("remove " + std::to_string(e->changePosition()) + " " +
+                        utf8(e->textRemoved()));
+        break;
+      }
+      case QAccessible::TextUpdated: {
+        auto* e = static_cast<QAccessibleTextUpdateEvent*>(event);
+        told->push_back("update " + std::to_string(e->changePosition()) + " " +
+                        utf8(e->textRemoved()) + ">" + utf8(e->textInserted()));
+        break;
+      }
+      case QAccessible::TextSelectionChanged: {
+        auto* e = static_cast<QAccessibleTextSelectionEvent*>(event);
+        told->push_back("select " + std::to_string(e->selectionStart()) + " " +
+                        std::to_string(e->selectionEnd()));
+        break;
+      }
+      default:
+        break;
+    }
+  });
+  QAccessible::setActive(true);
+  if (!QAccessible::isActive()) {
+    told = nullptr;
+    QAccessible::installUpdateHandler(nullptr);
+    GTEST_SKIP() << "no screen reader's bridge on this platform: events are not sent";
+  }
+  Start(QString::fromUtf8("가나다라"), 4);
+  events.clear();
+  Key(Qt::Key_Backspace);
+  Key(Qt::Key_Left, Qt::ShiftModifier);
+  Key(Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClicks(area, QStringLiteral("X"));
+  Key(Qt::Key_Left, Qt::ShiftModifier);
+  Key(Qt::Key_Right);
+  told = nullptr;
+  QAccessible::installUpdateHandler(nullptr);
+  EXPECT_EQ(events, (std::vector<std::string>{"remove 3 라", "select 2 3", "select 1 3",
+                                              "update 1 나다>X", "select 1 2", "select 2 2"}));
 }
 
 }  // namespace
