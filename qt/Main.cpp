@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
 #include <QWindow>
@@ -89,14 +88,15 @@ void WatchForByteBoxes(TextArea* area, const bool& writing) {
                      if (document->isEmpty()) {
                        boxes = false;
                      } else if (added > 0) {
-                       QTextCursor cursor(document);
-                       cursor.setPosition(position);
-                       cursor.setPosition(
-                           std::min(position + added, document->characterCount() - 1),
-                           QTextCursor::KeepAnchor);
                        // Looked at even while the boxes show: a character new to the byte-box
-                       // font gets its glyph before the added text is laid out.
-                       boxes = ContainsByteBoxes(cursor.selectedText());
+                       // font gets its glyph before the added text is laid out. Read character
+                       // by character: a document cursor would lay out the whole line, and the
+                       // area hears of the change only after this notification.
+                       const int end = std::min(position + added, document->characterCount() - 1);
+                       QString text(std::max(end - position, 0), Qt::Uninitialized);
+                       for (int at = position; at < end; ++at)
+                         text[at - position] = document->characterAt(at);
+                       boxes = ContainsByteBoxes(text);
                        if (!boxes || area->property(ShowsByteBoxes).toBool()) return;
                      } else {
                        return;
