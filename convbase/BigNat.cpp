@@ -447,9 +447,32 @@ struct Lazy52 {
   Limb ToMont(Limb a) const { return static_cast<Limb>((u128{a % p} << 52) % p); }
 };
 
+// The kernels of the transforms on vector lanes (52-bit integers or doubles), none where the
+// processor or the build lacks them: then every transform takes the 64-bit path.
+struct LaneKernels {
+  // v[0, size) = the transform under mod of x[0, n) (zeros above), in the kernels' own form.
+  void (*forward)(const Modulus& mod, const Limb* x, std::size_t n, Limb* v, std::size_t size,
+                  const Limb* roots) = nullptr;
+  // r[0, size) = the inverse transform of r y scale.
+  void (*inverse)(const Modulus& mod, Limb* r, const Limb* y, std::size_t size, Limb scale,
+                  const Limb* roots) = nullptr;
+  // Garner's digits of the first n coefficients (n a multiple of 8), in place.
+  void (*garner)(Limb* residues, std::size_t size, std::size_t n) = nullptr;
+  // Grows the table of roots of unity that forward and inverse read, in their own form.
+  void (*grow)(const Modulus& mod, Limbs& table, std::size_t size) = nullptr;
+  // The scale that inverse takes: size^-1, and whatever the forms of the values ask.
+  Limb (*scale)(const Modulus& mod, std::size_t size) = nullptr;
+};
+
+// Outside Windows builds, unless the build leaves the lanes out (MORVANE_IFMA_TRANSFORMS=OFF, to
+// measure what a processor without them runs on one that has them).
+#if defined(__x86_64__) && !defined(_WIN32) && !defined(MORVANE_NO_IFMA_TRANSFORMS)
+#define MORVANE_NTT52 1
+#define NTT52 __attribute__((target("avx512f,avx512ifma")))
+
 // As GrowRootTable, in 52-bit Montgomery form, with one entry more (w^0 of the next level,
 // which the vector inverse reads beside the last level's entries).
-[[maybe_unused]] void GrowRootTable52(const Modulus& mod, Limbs& table, std::size_t size) {
+void GrowRootTable52(const Modulus& mod, Limbs& table, std::size_t size) {
   if (table.size() >= size + 1) return;
   const Lazy52 lazy{mod};
   std::size_t len = table.empty() ? 0 : table.size() - 1;
@@ -469,29 +492,6 @@ struct Lazy52 {
   }
   table[size] = table[1];
 }
-
-// The kernels of the transforms on 52-bit lanes, none where the processor or the build lacks
-// them: then every transform takes the 64-bit path.
-struct LaneKernels {
-  // v[0, size) = the transform under mod of x[0, n) (zeros above), in Montgomery form.
-  void (*forward)(const Modulus& mod, const Limb* x, std::size_t n, Limb* v, std::size_t size,
-                  const Limb* roots) = nullptr;
-  // r[0, size) = the inverse transform of r y scale.
-  void (*inverse)(const Modulus& mod, Limb* r, const Limb* y, std::size_t size, Limb scale,
-                  const Limb* roots) = nullptr;
-  // Garner's digits of the first n coefficients (n a multiple of 8), in place.
-  void (*garner)(Limb* residues, std::size_t size, std::size_t n) = nullptr;
-  // Grows the table of roots of unity that forward and inverse read, in their own form.
-  void (*grow)(const Modulus& mod, Limbs& table, std::size_t size) = nullptr;
-  // The scale that inverse takes: size^-1, and whatever the forms of the values ask.
-  Limb (*scale)(const Modulus& mod, std::size_t size) = nullptr;
-};
-
-// Outside Windows builds, unless the build leaves the lanes out (MORVANE_IFMA_TRANSFORMS=OFF, to
-// measure what a processor without them runs on one that has them).
-#if defined(__x86_64__) && !defined(_WIN32) && !defined(MORVANE_NO_IFMA_TRANSFORMS)
-#define MORVANE_NTT52 1
-#define NTT52 __attribute__((target("avx512f,avx512ifma")))
 
 struct Lanes52 {
   NTT52 explicit Lanes52(const Modulus& mod)
